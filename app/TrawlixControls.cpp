@@ -1,10 +1,60 @@
 #include "app/TrawlixControls.h"
 
+#include "app/TrawlixDlg.h"
+#include "controls/CButtonST.h"
+#include "controls/CEditTrans.h"
+#include "controls/CNoFlickerStatic.h"
+#include "controls/CPictureEx.h"
+#include "controls/CWinXPButtonST.h"
 #include "platform/qt/ControlFactory.h"
 
+namespace {
+
+QString textOf(const platform::ControlSpec& spec) {
+    return QString::fromUtf8(spec.text.data(), static_cast<qsizetype>(spec.text.size()));
+}
+
+// The skinned buttons are push buttons underneath: Enter goes to the default one only,
+// whichever button has the focus, as with the plain buttons of the window layer.
+template <class Button>
+Button* makeButton(const platform::ControlSpec& spec, QWidget* parent, CButtonST::Kind kind) {
+    auto* b = new Button(textOf(spec), parent, kind);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
 QWidget* CreateTrawlixControl(const platform::ControlSpec& spec, QWidget* parent) {
-    // Until the skinned controls exist every id gets the standard widget of its kind;
-    // the dialog reaches them through their Qt base classes (QLineEdit, QAbstractButton,
-    // QLabel), which the skinned ones derive from.
-    return platform::createStandardControl(spec, parent);
+    QWidget* w = nullptr;
+    const CButtonST::Kind pushKind =
+        spec.has("default") ? CButtonST::Kind::DefaultPushButton : CButtonST::Kind::PushButton;
+    switch (spec.id) {
+        case IDC_EDIT_TERM:
+            w = new CEditTrans(parent);
+            static_cast<CEditTrans*>(w)->setText(textOf(spec));
+            break;
+        case IDC_BTN_SEARCH:
+        case IDC_BTN_INQUIRY:
+            w = makeButton<CWinXPButtonST>(spec, parent, pushKind);
+            break;
+        case IDC_BTN_CLOSE:
+            w = makeButton<CButtonST>(spec, parent, pushKind);
+            break;
+        case IDC_CHK_EXCLUDE_LOCAL:
+            w = makeButton<CButtonST>(spec, parent, CButtonST::Kind::CheckBox);
+            break;
+        case IDC_STC_LOCAL_STATUS:
+            w = new CNoFlickerStatic(parent);
+            static_cast<CNoFlickerStatic*>(w)->SetText(textOf(spec));
+            break;
+        case IDC_PIC_BUSY:
+            w = new CPictureEx(parent);
+            break;
+        default:
+            // Everything else is the window layer's standard widget of its kind.
+            return platform::createStandardControl(spec, parent);
+    }
+    w->setFocusPolicy(spec.has("tabstop") ? Qt::StrongFocus : Qt::NoFocus);
+    return w;
 }
