@@ -18,8 +18,15 @@ elseif(TRAWLIX_MODE STREQUAL "tsan")
     add_link_options(-fsanitize=thread)
 endif()
 
+# Warnings are errors in the project's own test command only: a packager's or a user's
+# build must not fail on a warning that a newer compiler adds.
+option(TRAWLIX_WERROR "Treat compiler warnings as errors" OFF)
+
 function(trawlix_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(TRAWLIX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # trawlix_library(NAME DIR <dir> [LINKS <targets...>])

@@ -149,7 +149,9 @@ IniDocument IniDocument::parse(std::string_view text) {
         doc.m_lines.push_back(std::move(line));
     }
     if (sawLf && !sawCrLf) {
-        doc.m_eol = "\n";
+        // Assigned, not copied from a literal: GCC 12 at -O3 warns falsely (-Wrestrict) on
+        // the literal forms here and below.
+        doc.m_eol.assign(1, '\n');
     }
     doc.buildIndex();
     return doc;
@@ -229,7 +231,9 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                        Line{newText, m_eol});
     } else {
-        m_lines.push_back(Line{"[" + std::string(section) + "]", m_eol});
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        m_lines.push_back(Line{std::move(header), m_eol});
         m_lines.push_back(Line{newText, m_eol});
     }
     buildIndex();
@@ -292,7 +296,9 @@ bool replaceFileContents(const std::string& path, std::string_view contents) {
     const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~platform::currentUmask());
 
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tmpName(1, '.');
+    tmpName.append(target.filename().string()).append(".XXXXXX");
+    std::string tmp = (dir / tmpName).string();
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         // A writable file in a folder we may not create in: write it in place.

@@ -3,6 +3,8 @@
 #   build/       gcc: both programs, every unit, window and end-to-end test, benchmarks built
 #   build-tsan/  clang: the Qt-free libraries' tests under ThreadSanitizer
 #   build-fuzz/  clang: every fuzz target, each for a short bounded run
+#   build-release/ clang, Release: both programs and every test again, so an optimised
+#                build with the other compiler keeps building and passing
 # Exits non-zero when any tree fails to build or any test fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +23,8 @@ run_tree() {  # name dir configure-args... -- ctest-prefix...
     pre=("$@")
     echo "=== $name: configure and build"
     mkdir -p "$dir"
-    if ! cmake -S . -B "$dir" -G Ninja "${cfg[@]}" >"$dir/configure.log" 2>&1; then
+    # Warnings are errors here, in our own test command, and nowhere else.
+    if ! cmake -S . -B "$dir" -G Ninja -DTRAWLIX_WERROR=ON "${cfg[@]}" >"$dir/configure.log" 2>&1; then
         cat "$dir/configure.log"; status=1; summary+=("$name: configure FAILED"); return
     fi
     if ! cmake --build "$dir" -j "$jobs"; then
@@ -43,6 +46,8 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_prefix=(setarch "$(uname
 run_tree tsan build-tsan -DTRAWLIX_MODE=tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -- "${tsan_prefix[@]}"
 run_tree fuzz build-fuzz -DTRAWLIX_MODE=fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 --
+run_tree release build-release -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 --
 run_tree app build -DCMAKE_BUILD_TYPE=RelWithDebInfo --
 
