@@ -35,8 +35,7 @@ class ScratchCleaner : public ::testing::EmptyTestEventListener {
                 std::error_code ec;
                 std::filesystem::remove_all(dir, ec);
             } else if (std::filesystem::exists(dir)) {
-                std::fprintf(stderr, "scratch folder kept for a failed test: %s\n",
-                             dir.c_str());
+                std::fprintf(stderr, "scratch folder kept for a failed test: %s\n", dir.c_str());
             }
         }
         g_scratchDirs.clear();
