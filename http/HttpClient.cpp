@@ -3,16 +3,8 @@
 #include <algorithm>
 
 #include "http/Transport.h"
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
-
-namespace {
-
-// CR, LF or NUL in a request line or Host header would let a URL write its own headers.
-bool breaksRequest(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-}  // namespace
 
 std::string buildRequest(std::string_view target, std::string_view host, std::string_view cookie) {
     std::string r;
@@ -69,7 +61,7 @@ bool HttpClient::fetch(Url u) {
 
 bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     const std::string target = u.compose(kPartRequestTarget);
-    if (breaksRequest(target) || breaksRequest(u.host)) {
+    if (platform::hasLineBreak(target) || platform::hasLineBreak(u.host)) {
         errorText = kErrorBadUrl;
         return false;
     }
