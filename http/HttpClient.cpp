@@ -79,12 +79,21 @@ bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     if (!socket.valid()) {
         return false;
     }
+    std::unique_ptr<platform::tls::Session> tls;
+    if (u.scheme == "https") {
+        if (!m_tlsContext) {
+            m_tlsContext = std::make_unique<platform::tls::Context>();
+        }
+        if (!startTls(*m_tlsContext, socket.fd(), u.host, waits.receiveMs, deadlineMs, tls,
+                      errorText)) {
+            return false;
+        }
+    }
+    const Channel channel{socket.fd(), tls.get()};
     const std::string cookie = cookieJar != nullptr ? cookieJar->headerFor(u) : std::string();
     const std::string request = buildRequest(target, u.host, cookie);
-    // A failed send shows up in the receive loop as a closed connection or a time-out.
-    platform::net::setSendTimeout(socket.fd(), waits.receiveMs);
-    platform::net::sendAll(socket.fd(), request.data(), request.size());
-    receiveResponse(socket.fd(), parser, waits.receiveMs, deadlineMs, errorText);
+    sendRequest(channel, request, waits.receiveMs, deadlineMs);
+    receiveResponse(channel, parser, waits.receiveMs, deadlineMs, errorText);
     if (cookieJar != nullptr) {
         cookieJar->storeAll(parser.setCookies, u);
     }
