@@ -411,7 +411,8 @@ void CTrawlixDlg::DestroyWindow() {
 }
 
 void CTrawlixDlg::OnBnClickedInquiry() {
-    platform::ShellOpen(QUrl(QStringLiteral("http://%1/software").arg(qs(kVendorHost))));
+    platform::ShellOpen(
+        QUrl(QStringLiteral("%1://%2/software").arg(qs(kVendorScheme), qs(kVendorHost))));
 }
 
 void CTrawlixDlg::OnSysCommand(int id) {

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <memory>
 
+#include "ServiceDefaults.h"
 #include "app/state/SearchControl.h"
 #include "app/state/SearchState.h"
 #include "platform/qt/Dialog.h"
@@ -54,7 +55,9 @@ inline constexpr int IDR_MAINFRAME = 127;
 inline constexpr int IDR_BUSY_GIF = 130;
 
 // The vendor's web host of the inquiry page (only the path "/software" is fixed).
-inline constexpr char kVendorHost[] = "www.trawlix.example";
+// Both are build settings (TRAWLIX_VENDOR_HOST, TRAWLIX_VENDOR_SCHEME).
+inline constexpr char kVendorHost[] = TRAWLIX_VENDOR_HOST;
+inline constexpr char kVendorScheme[] = TRAWLIX_VENDOR_SCHEME;
 
 class CTrawlixDlg : public platform::CDialogBase {
     Q_OBJECT

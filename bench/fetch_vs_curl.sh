@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Fetches per second of a small page from a loopback nginx: our HttpClient (bench program
-# fetch_bench) against curl fetching the same page the same number of times in one process.
-# Both open a new connection for every fetch (curl is told "Connection: close").
+# Fetches per second of a small page from a loopback nginx, over http and over https: our
+# HttpClient (bench program fetch_bench) against curl fetching the same page the same number
+# of times in one process. Both open a new connection for every fetch (curl is told
+# "Connection: close") and, over https, make a full handshake each time (curl is told not
+# to resume sessions, which our client never does). The https server's certificate comes
+# from a test authority made here with the openssl command and trusted by both through
+# SSL_CERT_FILE / --cacert for this run only.
 #   bench/fetch_vs_curl.sh [build-dir] [count]
 set -euo pipefail
 
@@ -14,6 +18,7 @@ nginx=/usr/sbin/nginx
 [[ -x "$bench" ]] || { echo "build the fetch_bench target in $build first" >&2; exit 2; }
 [[ -x "$nginx" ]] || { echo "nginx is not installed" >&2; exit 2; }
 command -v curl >/dev/null || { echo "curl is not installed" >&2; exit 2; }
+command -v openssl >/dev/null || { echo "openssl is not installed" >&2; exit 2; }
 (( count > 0 && count <= 100000 )) || { echo "count must be 1..100000" >&2; exit 2; }
 
 work="$build/bench/fetch-vs-curl"
@@ -22,6 +27,17 @@ mkdir -p "$work/root" "$work/tmp"
 printf '<html><head><title>small</title></head><body><p>%s</p></body></html>\n' \
     "$(head -c 600 /dev/zero | tr '\0' 'x')" > "$work/root/small.html"
 chmod -R a+rX "$work"
+
+# The test authority and the server's certificate for 127.0.0.1.
+key="-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+openssl req -x509 $key -keyout "$work/ca.key" -out "$work/ca.crt" -subj /CN=bench-ca \
+    -days 1 2>/dev/null
+openssl req $key -keyout "$work/server.key" -out "$work/server.csr" -subj /CN=127.0.0.1 \
+    2>/dev/null
+echo "subjectAltName=IP:127.0.0.1" > "$work/server.ext"
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" \
+    -CAcreateserial -CAserial "$work/ca.srl" -out "$work/server.crt" -days 1 \
+    -extfile "$work/server.ext" 2>/dev/null
 
 nginx_pid=
 cleanup() {
@@ -49,6 +65,8 @@ start_nginx() {
         for t in client_body proxy fastcgi uwsgi scgi; do echo "  ${t}_temp_path $work/tmp/$t;"; done
         echo "  types { text/html html; }"
         echo "  server { listen 127.0.0.1:$port; root $work/root; }"
+        echo "  server { listen 127.0.0.1:$((port + 1)) ssl; root $work/root;"
+        echo "    ssl_certificate $work/server.crt; ssl_certificate_key $work/server.key; }"
         echo "}"
     } > "$work/nginx.conf"
     "$nginx" -p "$work/" -c "$work/nginx.conf" -e "$work/error.log" &
@@ -74,25 +92,36 @@ for _ in 1 2 3 4 5; do
     fi
 done
 [[ -n "$port" ]] || { echo "nginx did not start:" >&2; cat "$work/error.log" >&2; exit 1; }
-url="http://127.0.0.1:$port/small.html"
+# Prints "ours theirs" in fetches per second for one URL.
+measure() {
+    local url=$1 ours theirs start end
+    ours=$(SSL_CERT_FILE="$work/ca.crt" "$bench" --url="$url" --count="$count" \
+               --benchmark_format=json |
+           sed -n 's/.*"items_per_second": *\([0-9.e+]*\).*/\1/p' | awk '{ printf "%.0f", $1 }')
+    [[ -n "$ours" ]] || { echo "fetch_bench failed for $url" >&2; exit 1; }
+    {
+        echo 'silent'
+        echo 'no-sessionid'
+        echo "cacert = \"$work/ca.crt\""
+        echo 'header = "Connection: close"'
+        for _ in $(seq 1 "$count"); do
+            echo "url = \"$url\""
+            echo 'output = "/dev/null"'
+        done
+    } > "$work/curl.cfg"
+    start=$(date +%s%N)
+    curl -K "$work/curl.cfg"
+    end=$(date +%s%N)
+    theirs=$(awk -v n="$count" -v ns=$((end - start)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
+    echo "$ours $theirs"
+}
 
-ours=$("$bench" --url="$url" --count="$count" --benchmark_format=json |
-       sed -n 's/.*"items_per_second": *\([0-9.e+]*\).*/\1/p' | awk '{ printf "%.0f", $1 }')
-[[ -n "$ours" ]] || { echo "fetch_bench failed" >&2; exit 1; }
-
-{
-    echo 'silent'
-    echo 'header = "Connection: close"'
-    for _ in $(seq 1 "$count"); do
-        echo "url = \"$url\""
-        echo 'output = "/dev/null"'
-    done
-} > "$work/curl.cfg"
-start=$(date +%s%N)
-curl -K "$work/curl.cfg"
-end=$(date +%s%N)
-theirs=$(awk -v n="$count" -v ns=$((end - start)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
+read -r http_ours http_theirs < <(measure "http://127.0.0.1:$port/small.html")
+read -r https_ours https_theirs < <(measure "https://127.0.0.1:$((port + 1))/small.html")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "page: $(stat -c %s "$work/root/small.html") bytes, $count fetches each, new connection per fetch"
-echo "HttpClient::fetch: $ours fetches/s"
-echo "curl:              $theirs fetches/s"
+echo "http   HttpClient::fetch: $http_ours fetches/s  curl: $http_theirs fetches/s" \
+     " ours/curl: $(ratio "$http_ours" "$http_theirs")"
+echo "https  HttpClient::fetch: $https_ours fetches/s  curl: $https_theirs fetches/s" \
+     " ours/curl: $(ratio "$https_ours" "$https_theirs")"

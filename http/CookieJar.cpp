@@ -1,32 +1,25 @@
 #include "http/CookieJar.h"
 
+#include <algorithm>
+
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
 
 namespace {
 
 // Fields are read with at most this many digits, so no date text can overflow the sum.
-constexpr int kMaxFieldDigits = 9;
+constexpr size_t kMaxFieldDigits = 9;
 // An expires text needs this many characters from its first digit for every offset.
 constexpr size_t kExpiryMinLength = 20;
 
-constexpr std::string_view kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+constexpr std::string_view kMonths[12] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
 
 // The leading decimal digits at pos (0 when there are none).
 int64_t leadingNumber(std::string_view text, size_t pos) {
-    int64_t n = 0;
-    for (int i = 0; i < kMaxFieldDigits && pos < text.size() && isDigit(text[pos]); ++i, ++pos) {
-        n = n * 10 + (text[pos] - '0');
-    }
-    return n;
+    return pos < text.size() && platform::isAsciiDigit(text[pos])
+               ? platform::lenientDecimal(text.substr(pos, kMaxFieldDigits))
+               : 0;
 }
 
 // Days from 1970-01-01 to the first of the given month (month 1..12) of the
@@ -40,10 +33,6 @@ int64_t daysFromCivil(int64_t year, int64_t month) {
     return era * 146097 + doe - 719468;
 }
 
-bool hasControlBreak(const std::string& text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
-}
-
 // Default cookie path: the request path, cut at its last '/' when it names a file.
 std::string defaultPath(const std::string& path) {
     if (path.find('.') == std::string::npos) {
@@ -51,6 +40,35 @@ std::string defaultPath(const std::string& path) {
     }
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The domain a cookie counts against for the per-domain bound: ".h.test" and "h.test"
+// are one.
+std::string_view boundDomain(std::string_view domain) {
+    return domain.starts_with('.') ? domain.substr(1) : domain;
+}
+
+// The Secure flag among the attributes after the first ';': a name "secure" in any case,
+// with blanks around it, with or without a value.
+bool hasSecureFlag(std::string_view text) {
+    size_t at = text.find(';');
+    while (at != std::string_view::npos) {
+        const size_t next = text.find(';', at + 1);
+        std::string_view attribute = text.substr(
+            at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
+        attribute = attribute.substr(0, attribute.find('='));
+        while (!attribute.empty() && (attribute.front() == ' ' || attribute.front() == '\t')) {
+            attribute.remove_prefix(1);
+        }
+        while (!attribute.empty() && (attribute.back() == ' ' || attribute.back() == '\t')) {
+            attribute.remove_suffix(1);
+        }
+        if (attribute.size() == 6 && platform::startsWithFolded(attribute, "secure")) {
+            return true;
+        }
+        at = next;
+    }
+    return false;
 }
 
 }  // namespace
@@ -70,7 +88,7 @@ std::string cookieAttribute(std::string_view text, std::string_view key) {
 
 int64_t parseCookieExpiry(std::string_view text, int64_t now) {
     size_t d = 0;
-    while (d < text.size() && !isDigit(text[d])) {
+    while (d < text.size() && !platform::isAsciiDigit(text[d])) {
         ++d;
     }
     if (d >= text.size() || text.size() - d < kExpiryMinLength) {
@@ -78,8 +96,7 @@ int64_t parseCookieExpiry(std::string_view text, int64_t now) {
     }
     int64_t month = -1;
     for (int m = 0; m < 12 && month < 0; ++m) {
-        if (upper(text[d + 3]) == kMonths[m][0] && upper(text[d + 4]) == kMonths[m][1] &&
-            upper(text[d + 5]) == kMonths[m][2]) {
+        if (platform::startsWithFolded(text.substr(d + 3), kMonths[m])) {
             month = m;
         }
     }
@@ -103,7 +120,7 @@ int64_t parseCookieExpiry(std::string_view text) {
 
 bool cookieDomainMatches(std::string_view domain, std::string_view host) {
     if (!domain.empty() && domain[0] == '.') {
-        return host.size() > domain.size() && host.substr(host.size() - domain.size()) == domain;
+        return host == domain.substr(1) || host.ends_with(domain);
     }
     return sameHost(domain, host);
 }
@@ -120,13 +137,20 @@ void CookieJar::storeAll(const std::vector<std::string>& setCookies, const Url& 
 
 void CookieJar::store(const std::string& text, const Url& from) {
     size_t eq = text.find('=');
-    if (text.empty() || eq == std::string::npos || text.find(';') < eq || hasControlBreak(text) ||
-        from.host.empty()) {
+    if (text.empty() || eq == std::string::npos || text.find(';') < eq ||
+        platform::hasLineBreak(text) || from.host.empty()) {
         return;
     }
     const std::string name = text.substr(0, eq);
     Cookie c;
     c.value = cookieAttribute(text, name);
+    if (name.size() + c.value.size() > kMaxCookieBytes) {
+        return;
+    }
+    c.secureOnly = hasSecureFlag(text);
+    if (c.secureOnly && from.scheme != "https") {
+        return;  // a plain-text answer may not set what only encrypted requests carry
+    }
     c.expires = cookieAttribute(text, "expires");
     c.path = cookieAttribute(text, "path");
     c.domain = cookieAttribute(text, "domain");
@@ -141,6 +165,7 @@ void CookieJar::store(const std::string& text, const Url& from) {
     }
 
     platform::ScopedLock hold(m_lock);
+    c.setOrder = ++m_setCount;
     auto [first, last] = m_cookies.equal_range(name);
     for (auto it = first; it != last; ++it) {
         Cookie& old = it->second;
@@ -148,10 +173,40 @@ void CookieJar::store(const std::string& text, const Url& from) {
             old.value = std::move(c.value);
             old.expires = std::move(c.expires);
             old.secure = std::move(c.secure);
+            old.secureOnly = c.secureOnly;
+            old.setOrder = c.setOrder;
             return;
         }
     }
+    const std::string domain = c.domain;
     m_cookies.emplace(name, std::move(c));
+    enforceBounds(domain);
+}
+
+void CookieJar::enforceBounds(std::string_view domain) {
+    const std::string_view key = boundDomain(domain);
+    using Entry = std::multimap<std::string, Cookie>::iterator;
+    auto dropOldest = [this](auto counts) {
+        Entry oldest = m_cookies.end();
+        for (Entry it = m_cookies.begin(); it != m_cookies.end(); ++it) {
+            if (counts(it->second) &&
+                (oldest == m_cookies.end() || it->second.setOrder < oldest->second.setOrder)) {
+                oldest = it;
+            }
+        }
+        m_cookies.erase(oldest);
+    };
+    auto ofDomain = [key](const Cookie& c) { return boundDomain(c.domain) == key; };
+    const auto inDomain = static_cast<size_t>(
+        std::count_if(m_cookies.begin(), m_cookies.end(),
+                      [&](const auto& entry) { return ofDomain(entry.second); }));
+    // One cookie was added, so at most one has to go for each bound.
+    if (inDomain > kMaxCookiesPerDomain) {
+        dropOldest(ofDomain);
+    }
+    if (m_cookies.size() > kMaxCookies) {
+        dropOldest([](const Cookie&) { return true; });
+    }
 }
 
 std::string CookieJar::headerFor(const Url& u) {
@@ -163,7 +218,8 @@ std::string CookieJar::headerFor(const Url& u) {
     const int64_t now = m_now();
     for (auto it = m_cookies.begin(); it != m_cookies.end();) {
         const Cookie& c = it->second;
-        if (!cookieDomainMatches(c.domain, u.host) || u.path.find(c.path) == std::string::npos) {
+        if (!cookieDomainMatches(c.domain, u.host) || u.path.find(c.path) == std::string::npos ||
+            (c.secureOnly && u.scheme != "https")) {
             ++it;
             continue;
         }

@@ -19,8 +19,18 @@ struct Cookie {
     std::string expires;  // read only when a Cookie header is built
     std::string path;
     std::string domain;
-    std::string secure;  // stored and replaced, read by no rule
+    std::string secure;  // the text read for "secure="; stored and replaced, read by no rule
+    // Set with the Secure flag: kept only from an https response, sent only over https.
+    bool secureOnly = false;
+    // When the cookie was last set, counted per jar: the bounds drop the oldest first.
+    uint64_t setOrder = 0;
 };
+
+// Bounds of a jar after RFC 6265 section 6.1. A cookie whose name and value together pass
+// kMaxCookieBytes is ignored; past the counts, the cookie set longest ago goes first.
+inline constexpr size_t kMaxCookieBytes = 4096;
+inline constexpr size_t kMaxCookiesPerDomain = 50;
+inline constexpr size_t kMaxCookies = 3000;
 
 // The text after the first '=' that follows the first occurrence of key (case-sensitive,
 // anywhere in text) up to the next ';'; empty when key or the '=' is missing.
@@ -33,7 +43,8 @@ int64_t parseCookieExpiry(std::string_view text, int64_t now);
 int64_t parseCookieExpiry(std::string_view text);
 
 // Whether a cookie of domain may go to host: a domain that begins with '.' matches the
-// hosts that end with it; any other domain only the same host (sameHost).
+// host it names and the hosts that end with it (".h.test": "h.test", "www.h.test"); any
+// other domain only the same host (sameHost).
 bool cookieDomainMatches(std::string_view domain, std::string_view host);
 
 class CookieJar {
@@ -48,10 +59,11 @@ public:
     void storeAll(const std::vector<std::string>& setCookies, const Url& from);
     // Adds or updates one cookie from a Set-Cookie value received for the URL from.
     // Ignored: empty text, no '=', a ';' before the first '=', CR, LF or NUL anywhere,
-    // a domain that the setting host does not match, a URL without a host.
+    // a domain that the setting host does not match, a URL without a host, a name and
+    // value over kMaxCookieBytes, the Secure flag from a URL that is not https.
     void store(const std::string& text, const Url& from);
     // The Cookie header value for a request to u (possibly empty); drops the expired
-    // cookies it meets on the way.
+    // cookies it meets on the way. Secure cookies go only to https URLs.
     std::string headerFor(const Url& u);
 
     // Every cookie, in jar order.
@@ -61,5 +73,10 @@ private:
     Clock m_now;
     // Ordered by name; cookies of one name stay in the order they were added.
     std::multimap<std::string, Cookie> m_cookies;  // guarded by m_lock
+    uint64_t m_setCount = 0;                       // guarded by m_lock
+
+    // Drops the cookies set longest ago until every bound holds again, after a new
+    // cookie of domain was added. Called under m_lock.
+    void enforceBounds(std::string_view domain);
     platform::CriticalSection m_lock;
 };

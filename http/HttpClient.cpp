@@ -3,16 +3,8 @@
 #include <algorithm>
 
 #include "http/Transport.h"
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
-
-namespace {
-
-// CR, LF or NUL in a request line or Host header would let a URL write its own headers.
-bool breaksRequest(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-}  // namespace
 
 std::string buildRequest(std::string_view target, std::string_view host, std::string_view cookie) {
     std::string r;
@@ -69,7 +61,7 @@ bool HttpClient::fetch(Url u) {
 
 bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     const std::string target = u.compose(kPartRequestTarget);
-    if (breaksRequest(target) || breaksRequest(u.host)) {
+    if (platform::hasLineBreak(target) || platform::hasLineBreak(u.host)) {
         errorText = kErrorBadUrl;
         return false;
     }
@@ -87,12 +79,21 @@ bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     if (!socket.valid()) {
         return false;
     }
+    std::unique_ptr<platform::tls::Session> tls;
+    if (u.scheme == "https") {
+        if (!m_tlsContext) {
+            m_tlsContext = std::make_unique<platform::tls::Context>();
+        }
+        if (!startTls(*m_tlsContext, socket.fd(), u.host, waits.receiveMs, deadlineMs, tls,
+                      errorText)) {
+            return false;
+        }
+    }
+    const Channel channel{socket.fd(), tls.get()};
     const std::string cookie = cookieJar != nullptr ? cookieJar->headerFor(u) : std::string();
     const std::string request = buildRequest(target, u.host, cookie);
-    // A failed send shows up in the receive loop as a closed connection or a time-out.
-    platform::net::setSendTimeout(socket.fd(), waits.receiveMs);
-    platform::net::sendAll(socket.fd(), request.data(), request.size());
-    receiveResponse(socket.fd(), parser, waits.receiveMs, deadlineMs, errorText);
+    sendRequest(channel, request, waits.receiveMs, deadlineMs);
+    receiveResponse(channel, parser, waits.receiveMs, deadlineMs, errorText);
     if (cookieJar != nullptr) {
         cookieJar->storeAll(parser.setCookies, u);
     }

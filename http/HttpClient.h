@@ -1,11 +1,12 @@
-// The web search's way onto the network: fetch sends an HTTP/1.1 GET for a URL, follows
-// redirects on new connections, and leaves the final response in parser. Network failures
-// are never thrown: fetch returns false and keeps a message in errorText.
+// The web search's way onto the network: fetch sends an HTTP/1.1 GET for a URL (over TLS
+// for https), follows redirects on new connections across schemes, and leaves the final response in
+// parser. Network failures are never thrown: fetch returns false and keeps a message in errorText.
 // One thread per client; the host cache and cookie jar are shared with the source's other
 // clients and taken one at a time, never two together.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "http/HostCache.h"
 #include "http/HttpParser.h"
 #include "http/Url.h"
+#include "platform/Tls.h"
 
 inline constexpr const char* kErrorRedirectLoop = "redirection looping!!!";
 inline constexpr const char* kErrorTooManyRedirects = "too many redirections!!!";
@@ -59,4 +61,8 @@ public:
 private:
     // One request and its response; false when the fetch ends before a response.
     bool exchange(const Url& u, int64_t deadlineMs);
+
+    // Made at the first https request and kept for the client's later ones; plain http
+    // never touches it.
+    std::unique_ptr<platform::tls::Context> m_tlsContext;
 };

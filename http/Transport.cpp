@@ -62,7 +62,112 @@ net::Socket connectWithTimeout(const net::Endpoint& to, int timeoutMs, std::stri
     return s;
 }
 
+net::WaitResult Channel::waitReadable(int timeoutMs) const {
+    if (tls != nullptr && tls->pending() > 0) {
+        return net::WaitResult::kReady;
+    }
+    return net::waitReadable(fd, timeoutMs);
+}
+
+long Channel::bytesAvailable() const {
+    // Raw bytes on a TLS socket say nothing of the text they hold; what the session has
+    // decrypted is what a receive takes at once.
+    return tls != nullptr ? static_cast<long>(tls->pending()) : net::bytesAvailable(fd);
+}
+
+long Channel::receive(char* buffer, size_t size) const {
+    if (tls == nullptr) {
+        return net::receive(fd, buffer, size);
+    }
+    size_t got = 0;
+    switch (tls->read(buffer, size, got)) {
+        case platform::tls::Io::kDone:
+            return static_cast<long>(got);
+        case platform::tls::Io::kWantRead:
+        case platform::tls::Io::kWantWrite:
+            return net::kWouldBlock;
+        case platform::tls::Io::kClosed:
+            return 0;
+        case platform::tls::Io::kFailed:
+            break;
+    }
+    return -1;
+}
+
+namespace {
+
+// Waits for what a TLS step asked for, within waitMs and the deadline.
+net::WaitResult waitForTls(platform::tls::Io want, int fd, int waitMs, int64_t deadlineMs) {
+    const int64_t left = deadlineMs - platform::steadyMs();
+    if (left <= 0) {
+        return net::WaitResult::kTimedOut;
+    }
+    const int ms = static_cast<int>(std::min<int64_t>(waitMs, left));
+    return want == platform::tls::Io::kWantWrite ? net::waitWritable(fd, ms)
+                                                 : net::waitReadable(fd, ms);
+}
+
+}  // namespace
+
+bool startTls(platform::tls::Context& context, int fd, const std::string& host, int waitMs,
+              int64_t deadlineMs, std::unique_ptr<platform::tls::Session>& session,
+              std::string& errorText) {
+    if (!context.valid()) {
+        errorText = kErrorTlsSetup + context.error();
+        return false;
+    }
+    net::setNonBlocking(fd, true);
+    session = std::make_unique<platform::tls::Session>(context, fd, host);
+    if (!session->valid()) {
+        errorText = std::string(kErrorTlsSetup) + "no session for " + host;
+        session.reset();
+        return false;
+    }
+    for (;;) {
+        const platform::tls::Io io = session->handshake();
+        if (io == platform::tls::Io::kDone) {
+            return true;
+        }
+        if (io == platform::tls::Io::kFailed || io == platform::tls::Io::kClosed) {
+            errorText = session->failure();
+            session.reset();
+            return false;
+        }
+        const net::WaitResult ready = waitForTls(io, fd, waitMs, deadlineMs);
+        if (ready != net::WaitResult::kReady) {
+            errorText = ready == net::WaitResult::kTimedOut ? kErrorTimeout : kErrorSocket;
+            session.reset();
+            return false;
+        }
+    }
+}
+
+void sendRequest(const Channel& channel, const std::string& data, int waitMs, int64_t deadlineMs) {
+    if (channel.tls == nullptr) {
+        net::setSendTimeout(channel.fd, waitMs);
+        net::sendAll(channel.fd, data.data(), data.size());
+        return;
+    }
+    size_t sent = 0;
+    while (sent < data.size()) {
+        size_t put = 0;
+        const platform::tls::Io io =
+            channel.tls->write(data.data() + sent, data.size() - sent, put);
+        if (io == platform::tls::Io::kDone) {
+            sent += put;
+        } else if (io == platform::tls::Io::kFailed || io == platform::tls::Io::kClosed ||
+                   waitForTls(io, channel.fd, waitMs, deadlineMs) != net::WaitResult::kReady) {
+            return;
+        }
+    }
+}
+
 void receiveResponse(int fd, HttpParser& parser, int waitMs, int64_t deadlineMs,
+                     std::string& errorText) {
+    receiveResponse(Channel{fd}, parser, waitMs, deadlineMs, errorText);
+}
+
+void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int64_t deadlineMs,
                      std::string& errorText) {
     parser.reset();
     std::vector<char> buffer;
@@ -73,7 +178,7 @@ void receiveResponse(int fd, HttpParser& parser, int waitMs, int64_t deadlineMs,
             return;
         }
         const net::WaitResult ready =
-            net::waitReadable(fd, static_cast<int>(std::min<int64_t>(waitMs, left)));
+            channel.waitReadable(static_cast<int>(std::min<int64_t>(waitMs, left)));
         if (ready == net::WaitResult::kError) {
             errorText = kErrorSocket;
             return;
@@ -82,13 +187,13 @@ void receiveResponse(int fd, HttpParser& parser, int waitMs, int64_t deadlineMs,
             errorText = kErrorTimeout;
             return;
         }
-        const long available = net::bytesAvailable(fd);
+        const long available = channel.bytesAvailable();
         if (available < 0) {
             return;
         }
         buffer.resize(available == 0 ? kProbeBytes
                                      : std::min(static_cast<size_t>(available), kMaxReadBytes));
-        const long got = net::receive(fd, buffer.data(), buffer.size());
+        const long got = channel.receive(buffer.data(), buffer.size());
         if (got == net::kWouldBlock) {
             continue;
         }

@@ -1,7 +1,7 @@
 #include "http/Url.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -11,9 +11,7 @@ namespace {
 
 void lowerAscii(std::string& s) {
     for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = platform::lowerAscii(c);
     }
 }
 
@@ -61,7 +59,7 @@ void Url::parse(std::string text) {
         s = s.substr(colon + 1);
     }
     host.clear();
-    port = 80;
+    port = defaultPort(scheme);
     if (s.starts_with("//")) {
         size_t hostEnd = std::min(s.find('/', 2), s.size());
         std::string_view hostPart = s.substr(2, hostEnd - 2);
@@ -90,7 +88,8 @@ struct Composed {
     std::string_view pieces[12];
     size_t count = 0;
     size_t size = 0;
-    char portText[12];
+    // ":" and any 32-bit value with its sign.
+    char portText[16];
 
     void add(std::string_view piece) {
         pieces[count++] = piece;
@@ -108,19 +107,15 @@ void composePieces(const Url& u, unsigned mask, Composed& out) {
             out.add("//");
             out.add(u.host);
         }
-        if (u.port != 80) {
-            int n = std::snprintf(out.portText, sizeof out.portText, ":%d", u.port);
-            out.add(std::string_view(out.portText, static_cast<size_t>(n)));
+        if (u.port != defaultPort(u.scheme)) {
+            const auto [end, ec] =
+                std::to_chars(out.portText + 1, out.portText + sizeof out.portText, u.port);
+            out.portText[0] = ':';
+            out.add(std::string_view(out.portText, ec == std::errc() ? end - out.portText : 0));
         }
     }
     if (mask & kPartPath) {
-        std::string_view path = u.path;
-        // A merged path always ends with '/'; after a final segment such as "page.html"
-        // that '/' is not part of the address.
-        if (path.size() > 1 && path.back() == '/' && path.find('.') != std::string_view::npos) {
-            path.remove_suffix(1);
-        }
-        out.add(path);
+        out.add(u.path);
     }
     if ((mask & kPartParams) && !u.params.empty()) {
         out.add(";");
@@ -258,6 +253,13 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     if (joined.empty() || joined[0] != '/') {
         joined.insert(joined.begin(), '/');
     }
+    // The joined path ends with '/'. After a final name such as "page.html" that '/' is
+    // not part of the address; a reference that names a folder ("sub/", ".", "..") keeps it.
+    const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
+    const bool namesFolder = last.empty() || last == "." || last == "..";
+    if (!namesFolder && joined.size() > 1 && joined.find('.') != std::string::npos) {
+        joined.pop_back();
+    }
     return joined;
 }
 
@@ -269,6 +271,10 @@ Url resolveUrl(const Url& base, const Url& relative) {
     }
     Url r = relative;
     r.scheme = base.scheme;
+    if (!r.host.empty() && r.port == defaultPort(relative.scheme)) {
+        // "//host/x" takes the base's scheme, and with it that scheme's port.
+        r.port = defaultPort(r.scheme);
+    }
     if (r.host.empty()) {
         r.host = base.host;
         r.port = base.port;
@@ -285,6 +291,10 @@ Url resolveUrl(const Url& base, const Url& relative) {
         }
     }
     return Url(r.compose(kPartAll));
+}
+
+int32_t defaultPort(std::string_view scheme) {
+    return scheme == "https" ? 443 : 80;
 }
 
 bool sameHost(std::string_view a, std::string_view b) {

@@ -8,8 +8,8 @@
 //
 // Invariants after parse(): scheme and host are ASCII lower-case; host is non-empty only
 // when the text had a "//" part; path is "/" (never empty) when host is non-empty; port is
-// 0 to 65535 (80 unless the text carried one). depth only travels with the record: it takes
-// no part in composing or ordering.
+// 0 to 65535 (the scheme's default port unless the text carried one). depth only travels with the
+// record: it takes no part in composing or ordering.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +56,13 @@ public:
 Url resolveUrl(const Url& base, const Url& relative);
 
 // The path merge of resolveUrl for a relative path that does not begin with '/': the result
-// begins with '/', ends with '/' and holds no "." or ".." segment.
+// begins with '/' and holds no "." or ".." segment. It ends with '/' unless it holds a '.'
+// and the relative path ends in a name (not in '/', "." or "..").
 std::string mergePaths(std::string_view basePath, std::string_view relativePath);
+
+// The port a URL of scheme goes to when it names none: 443 for "https", 80 for "http",
+// for an empty scheme and for any other.
+int32_t defaultPort(std::string_view scheme);
 
 // a and b name the same site: equal, or equal once one of them drops a leading "www.".
 bool sameHost(std::string_view a, std::string_view b);

@@ -12,6 +12,16 @@ constexpr char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// CR, LF or NUL: a byte that would end a request or header line early, letting a URL or a
+// cookie write lines of its own.
+constexpr bool hasLineBreak(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 // text begins with lower, ignoring ASCII case; lower is written in lower case.
 constexpr bool startsWithFolded(std::string_view text, std::string_view lower) {
     if (text.size() < lower.size()) {

@@ -9,23 +9,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+
+#include "platform/Clock.h"
 
 namespace platform::net {
 
 namespace {
 
-int64_t steadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 WaitResult waitFor(int fd, short events, int timeoutMs) {
-    const int64_t deadline = steadyNowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+    const int64_t deadline = steadyMs() + (timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        const int64_t left = deadline - steadyNowMs();
+        const int64_t left = deadline - steadyMs();
         pollfd p = {fd, events, 0};
         int rc = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
         if (rc > 0) {

@@ -41,7 +41,8 @@ size_t Argv::lookup(const std::string& arg, int32_t& id) {
     throw Exception{kErrorArgUnknown + arg};
 }
 
-CrawlerArgv::CrawlerArgv() : seed(std::string("http://") + webConfig().engineHomeHost) {}
+CrawlerArgv::CrawlerArgv()
+    : seed(serviceOrigin(webConfig().engineScheme, webConfig().engineHomeHost)) {}
 
 bool CrawlerArgv::apply(std::string arg) {
     int32_t id = -1;
@@ -58,7 +59,11 @@ bool CrawlerArgv::apply(std::string arg) {
             sock = lenientDecimal(value);
             break;
         case 1:
-            seed = Url(startsWithNoCase(value, 0, "http://") ? value : "http://" + value);
+            // A seed that names its scheme keeps it; any other is taken as plain http.
+            seed =
+                Url(startsWithNoCase(value, 0, "http://") || startsWithNoCase(value, 0, "https://")
+                        ? value
+                        : "http://" + value);
             break;
         case 3: {
             FsPath path(value);

@@ -22,6 +22,10 @@ WebConfig webConfigServedBy(const std::string& hostPort) {
     return config;
 }
 
+std::string serviceOrigin(const std::string& scheme, const std::string& host) {
+    return scheme + "://" + host;
+}
+
 WebConfig webConfig() {
     std::lock_guard<std::mutex> lock(g_configMutex);
     return g_config;

@@ -76,12 +76,12 @@ SearchText prepareSearchText(SearchSink* sink, const std::string& urlTemplate, T
     return out;
 }
 
-std::string engineUrlTemplate(const std::string& engineHost) {
-    return "http://" + engineHost +
+std::string engineUrlTemplate(const std::string& engineOrigin) {
+    return engineOrigin +
            "/search?q=%s&hl=ko&newwindow=1&biw=1920&bih=914&prmd=imvnsulaz&ei="
            "Qm7dLw2RpXt9HsYc4KjNbA&sa=N&start=0";
 }
 
-std::string torrentUrlTemplate(const std::string& torrentHost) {
-    return "http://" + torrentHost + "/search/all/%s/c/d/1/?fmt=rss";
+std::string torrentUrlTemplate(const std::string& torrentOrigin) {
+    return torrentOrigin + "/search/all/%s/c/d/1/?fmt=rss";
 }

@@ -73,5 +73,5 @@ int32_t runFormSource(SearchSink* sink);
 int32_t runTorrentSource(SearchSink* sink);
 
 // The engine's result-page template and the torrent feed's seed template, for a host.
-std::string engineUrlTemplate(const std::string& engineHost);
-std::string torrentUrlTemplate(const std::string& torrentHost);
+std::string engineUrlTemplate(const std::string& engineOrigin);
+std::string torrentUrlTemplate(const std::string& torrentOrigin);

@@ -34,9 +34,10 @@ bool fetchBody(HttpClient& client, const std::string& url) {
 
 void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow& row,
                          const std::string& term) {
-    const std::string host = webConfig().formSiteHost;
-    if (!fetchBody(client,
-                   "http://" + host + row.pathPrefix + encodeTerm(term, TermPlace::kQuery))) {
+    const WebConfig config = webConfig();
+    const std::string& host = config.formSiteHost;
+    if (!fetchBody(client, serviceOrigin(config.formSiteScheme, host) + row.pathPrefix +
+                               encodeTerm(term, TermPlace::kQuery))) {
         return;
     }
     for (const WebFind& find : readFormSiteItems(client.parser.body, row, host)) {
@@ -73,8 +74,9 @@ int32_t runEngineSource(SearchSink* sink) {
     return runSource(sink, WebSource::kEngine, [sink] {
         const std::string term = sink->searchTerm();
         const WebConfig config = webConfig();
-        const SearchText text =
-            prepareSearchText(sink, engineUrlTemplate(config.engineHost), TermPlace::kQuery);
+        const SearchText text = prepareSearchText(
+            sink, engineUrlTemplate(serviceOrigin(config.engineScheme, config.engineHost)),
+            TermPlace::kQuery);
         WebSourceSetup setup;
         setup.open(webSourceOptions(text.s, text.u));
         readFormSiteResults(*setup.client, sink, kFreeForms, term);
@@ -99,13 +101,14 @@ int32_t runTorrentSource(SearchSink* sink) {
     return runSource(sink, WebSource::kTorrent, [sink] {
         const std::string term = sink->searchTerm();
         const WebConfig config = webConfig();
-        const SearchText text =
-            prepareSearchText(sink, torrentUrlTemplate(config.torrentHost), TermPlace::kPath);
+        const SearchText text = prepareSearchText(
+            sink, torrentUrlTemplate(serviceOrigin(config.torrentScheme, config.torrentHost)),
+            TermPlace::kPath);
         WebSourceSetup setup;
         setup.open(webSourceOptions(text.s, text.u));
-        const std::string url = "http://" + config.torrentHost + "/search/all/" +
-                                encodeTerm(platform::ansiToUtf8(term), TermPlace::kPath) +
-                                "/c/d/1/?fmt=rss";
+        const std::string url =
+            serviceOrigin(config.torrentScheme, config.torrentHost) + "/search/all/" +
+            encodeTerm(platform::ansiToUtf8(term), TermPlace::kPath) + "/c/d/1/?fmt=rss";
         if (!fetchBody(*setup.client, url)) {
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,7 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         DomainCase{"http://www.host/x", "SID=abc; path=/; domain=.host", "http://a.www.host/",
                    true},
-        DomainCase{"http://www.host/x", "SID=abc; path=/; domain=.host", "http://host/", false},
+        // A leading-dot domain names its own host too (RFC 6265 domain matching).
+        DomainCase{"http://www.host/x", "SID=abc; path=/; domain=.host", "http://host/", true},
+        // The commonest form: a site's apex setting its own leading-dot domain.
+        DomainCase{"http://h.test/", "SID=abc; path=/; domain=.h.test", "http://h.test/", true},
+        DomainCase{"http://h.test/", "SID=abc; path=/; domain=.h.test", "http://www.h.test/", true},
+        DomainCase{"http://h.test/", "SID=abc; path=/; domain=.h.test", "http://xh.test/", false},
+        DomainCase{"http://h.test/", "SID=abc; path=/; domain=.h.test", "http://test/", false},
         DomainCase{"http://www.host/x", "SID=abc; path=/; domain=.host", "http://xhost/", false},
         // A host's own cookie never reaches a host that merely contains its name.
         DomainCase{"http://h/", "SID=abc; path=/", "http://shop.com/", false},
@@ -139,7 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         DomainCase{"http://www.host/", "SID=abc; path=/; domain=host", "http://www.host/", true},
         // Neither the scheme nor the port plays a part.
-        DomainCase{"http://h/", "SID=abc; path=/", "https://h:8080/", true}));
+        DomainCase{"http://h/", "SID=abc; path=/", "https://h:8080/", true},
+        // Except for a Secure cookie: kept only from https, sent only over https.
+        DomainCase{"https://h/", "SID=abc; path=/; Secure", "https://h:8443/", true},
+        DomainCase{"https://h/", "SID=abc; path=/; Secure", "http://h/", false},
+        DomainCase{"https://h/", "SID=abc; secure=1; path=/", "http://h/", false},
+        DomainCase{"https://h/", "SID=abc; path=/;  SECURE ;x", "http://h/", false},
+        DomainCase{"http://h/", "SID=abc; path=/; Secure", "https://h/", false},
+        // "secure" only as a value or inside a name is no flag.
+        DomainCase{"https://h/", "SID=abc; path=/; x=secure", "http://h/", true},
+        DomainCase{"https://h/", "SID=abc; path=/; insecure", "http://h/", true}));
 
 struct PathCase {
     const char* cookiePath;
@@ -223,6 +239,64 @@ TEST(CookieExpiry, DoesNotDependOnTheMachineZone) {
         unsetenv("TZ");
     }
     tzset();
+}
+
+TEST(CookieJarBounds, OverSizeCookieIsIgnored) {
+    CookieJar jar = fixedJar();
+    const std::string fits(kMaxCookieBytes - 1, 'v');
+    jar.store("a=" + fits + "; path=/", Url("http://h/"));
+    jar.store("b=" + fits + "x; path=/", Url("http://h/"));
+    jar.store("a=" + fits + "x; path=/", Url("http://h/"));  // no update either
+    EXPECT_EQ(jar.headerFor(Url("http://h/")), "a=" + fits);
+}
+
+// The names in the jar, in jar order (byte order of names).
+std::vector<std::string> namesIn(CookieJar& jar) {
+    std::vector<std::string> names;
+    for (const auto& [name, cookie] : jar.cookies()) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(CookieJarBounds, DomainKeepsItsNewestFifty) {
+    CookieJar jar = fixedJar();
+    for (int i = 0; i < 60; ++i) {
+        jar.store("c" + std::to_string(1000 + i) + "=" + std::string(3000, 'x') + "; path=/",
+                  Url("http://h.test/p" + std::to_string(i)));
+        // Setting c1000 again keeps it as new as the latest.
+        jar.store("c1000=again; path=/", Url("http://h.test/"));
+    }
+    jar.store("other=1; path=/", Url("http://o.test/"));
+    const std::vector<std::string> names = namesIn(jar);
+    ASSERT_EQ(names.size(), kMaxCookiesPerDomain + 1);
+    EXPECT_EQ(names.front(), "c1000");
+    EXPECT_EQ(names[1], "c1011");  // c1001 to c1010 were set longest ago
+    EXPECT_EQ(names.back(), "other");
+    EXPECT_LT(jar.headerFor(Url("http://h.test/")).size(), 50u * 3010u);
+}
+
+TEST(CookieJarBounds, LeadingDotCountsAsTheSameDomain) {
+    CookieJar jar = fixedJar();
+    for (int i = 0; i < 60; ++i) {
+        const std::string domain = i % 2 ? "; domain=.h.test" : "";
+        jar.store("c" + std::to_string(1000 + i) + "=1; path=/" + domain, Url("http://h.test/"));
+    }
+    EXPECT_EQ(jar.cookies().size(), kMaxCookiesPerDomain);
+}
+
+TEST(CookieJarBounds, JarKeepsItsNewestThreeThousand) {
+    CookieJar jar = fixedJar();
+    const int total = static_cast<int>(kMaxCookies) + 5;
+    for (int i = 0; i < total; ++i) {
+        // 40 cookies on each of many hosts: the per-domain bound never bites.
+        jar.store("c" + std::to_string(10000 + i) + "=1; path=/",
+                  Url("http://h" + std::to_string(i / 40) + ".test/"));
+    }
+    const std::vector<std::string> names = namesIn(jar);
+    ASSERT_EQ(names.size(), kMaxCookies);
+    EXPECT_EQ(names.front(), "c10005");
+    EXPECT_EQ(names.back(), "c" + std::to_string(10000 + total - 1));
 }
 
 TEST(CookieJar, ThreadsShareOneJar) {

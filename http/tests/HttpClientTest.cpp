@@ -61,7 +61,7 @@ TEST_F(HttpClientTest, HostHeaderCarriesNoPortAndTheCacheNamesTheAddress) {
     EXPECT_TRUE(
         client.fetch(Url("http://www.example.test:" + std::to_string(server.port()) + "/doc.d/")));
     EXPECT_TRUE(client.fetch(Url("http://www.example.test:" + std::to_string(server.port()))));
-    EXPECT_EQ(server.request(0), expectedRequest("/doc.d", "www.example.test"));
+    EXPECT_EQ(server.request(0), expectedRequest("/doc.d/", "www.example.test"));
     EXPECT_EQ(server.request(1), expectedRequest("/", "www.example.test"));
 }
 
@@ -114,6 +114,16 @@ TEST_F(HttpClientTest, FollowsARedirectOnANewConnection) {
     EXPECT_EQ(asked.path, "/old");
     EXPECT_EQ(client.redirectChain.size(), 2u);
     EXPECT_EQ(client.redirectChain.count(url("/new")), 1u);
+}
+
+// A server answers a folder asked without its '/' by redirecting to it; a '.' in the
+// folder's name must not make the client ask without the '/' again.
+TEST_F(HttpClientTest, FolderWithADotIsReachedThroughItsRedirect) {
+    server.enqueue(page(301, "Moved", "", {"Location: /v1.2/"}));
+    server.enqueue(page(200, "OK", "folder"));
+    EXPECT_TRUE(client.fetch(Url(url("/v1.2")))) << client.errorText;
+    EXPECT_EQ(client.parser.body, "folder");
+    EXPECT_EQ(server.request(1), expectedRequest("/v1.2/", "127.0.0.1"));
 }
 
 TEST_F(HttpClientTest, RedirectResultIsThatOfTheLastResponse) {

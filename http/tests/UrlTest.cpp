@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -111,15 +112,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ComposeCase{"http://h:80/a", kPartHost, "//h"},
                       ComposeCase{"http://h/a#f", kPartFragment, "#f"},
                       ComposeCase{"HTTP://HOST", kPartAll, "http://host/"},
-                      ComposeCase{"/doc.d/", kPartPath, "/doc.d"},
-                      ComposeCase{"/a/b.html/", kPartPath, "/a/b.html"},
+                      // A path ending in '/' is written with it, dots or not: the folder
+                      // "/v1.2/" is not the file "/v1.2".
+                      ComposeCase{"/doc.d/", kPartPath, "/doc.d/"},
+                      ComposeCase{"http://h/v1.2/", kPartRequestTarget, "/v1.2/"},
                       ComposeCase{"/dir/", kPartPath, "/dir/"}, ComposeCase{"/", kPartPath, "/"},
-                      ComposeCase{"./", kPartPath, "."},
-                      ComposeCase{"/doc.d/;p?q", kPartAll, "/doc.d;p?q"},
+                      ComposeCase{"./", kPartPath, "./"},
+                      ComposeCase{"/doc.d/;p?q", kPartAll, "/doc.d/;p?q"},
+                      // Each scheme leaves out its own default port only.
+                      ComposeCase{"https://h/x", kPartAll, "https://h/x"},
+                      ComposeCase{"HTTPS://h:443/x", kPartAll, "https://h/x"},
+                      ComposeCase{"https://h:80/x", kPartAll, "https://h:80/x"},
+                      ComposeCase{"http://h:443/x", kPartAll, "http://h:443/x"},
+                      ComposeCase{"ftp://h/x", kPartAll, "ftp://h/x"},
                       // The port suffix follows the bit, not the host.
                       ComposeCase{"http://:8080/x", kPartAll, "http::8080/x"},
                       ComposeCase{"http://h:99999/x", kPartAll, "http://h:0/x"},
                       ComposeCase{"http://h/x", 0, ""}));
+
+// Only code that sets port directly reaches these; every 32-bit value must fit.
+TEST(Url, ComposeWritesAnyPort) {
+    for (int32_t port : {INT32_MIN, -1000000000, -1, 0, 65536, INT32_MAX}) {
+        Url u("http://h/x");
+        u.port = port;
+        EXPECT_EQ(u.compose(kPartAll), "http://h:" + std::to_string(port) + "/x");
+    }
+}
+
+TEST(Url, DefaultPortFollowsScheme) {
+    EXPECT_EQ(Url("https://h/").port, 443);
+    EXPECT_EQ(Url("HTTPS://h/").port, 443);
+    EXPECT_EQ(Url("https://h:8443/").port, 8443);
+    EXPECT_EQ(Url("http://h/").port, 80);
+    EXPECT_EQ(Url("//h/").port, 80);
+    EXPECT_EQ(Url("ftp://h/").port, 80);
+}
 
 struct ResolveCase {
     std::string base, relative, expected;
@@ -177,6 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"http://h/a/b", ".../.x", "http://h/a/.../.x"},
         // The trailing-slash rule after a final segment with a '.'.
         ResolveCase{"http://h/a.d/b", "c", "http://h/a.d/c"},
+        // A reference that names a folder stays a folder, dots or not.
+        ResolveCase{"http://h/v1.2/", "sub/", "http://h/v1.2/sub/"},
+        ResolveCase{"http://h/v1.2/", "page.html", "http://h/v1.2/page.html"},
+        ResolveCase{"http://h/a/b.c/x", ".", "http://h/a/b.c/"},
+        ResolveCase{"http://h/a/b.c/d/x", "..", "http://h/a/b.c/"},
+        ResolveCase{"http://h/a/b", "v2.0/", "http://h/a/v2.0/"},
         // Query and params are taken from the reference; the fragment is never inherited.
         ResolveCase{"http://h/a/b?x=1#f", "c?y=2#g", "http://h/a/c/?y=2#g"},
         ResolveCase{"http://h/a/b;p?x=1#f", "", "http://h/a/b;p?x=1"},
@@ -189,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A base with no path or no '/' leaves nothing to drop.
         ResolveCase{"http:", "x", "http:/x/"}, ResolveCase{"http:a", "x", "http:/x/"},
         ResolveCase{"?q", "x", "/x/"},
+        // An https page's links are https, on the page's port.
+        ResolveCase{"https://h/a/b", "c.html", "https://h/a/c.html"},
+        ResolveCase{"https://h:8443/a/b", "/x", "https://h:8443/x"},
+        ResolveCase{"https://h/a/b", "//o/x", "https://o/x"},
+        ResolveCase{"https://h/a/b", "http://o/x", "http://o/x"},
+        ResolveCase{"http://h/a/b", "https://o/x", "https://o/x"},
         // An empty base returns the reference as it is.
         ResolveCase{"", "x/../y", "x/../y"}));
 

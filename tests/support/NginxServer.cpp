@@ -101,7 +101,8 @@ std::string NginxServer::binary() {
 }
 
 std::string NginxServer::url(const std::string& path) const {
-    return "http://" + m_config.address + ":" + std::to_string(m_port) + path;
+    const char* scheme = m_config.tlsCertificate.empty() ? "http://" : "https://";
+    return scheme + m_config.address + ":" + std::to_string(m_port) + path;
 }
 
 std::string NginxServer::errorLog() const {
@@ -143,9 +144,14 @@ void NginxServer::writeConfig() const {
         out << "    " << line << "\n";
     }
     out << "    server {\n"
-        << "        listen " << m_config.address << ":" << m_port << ";\n"
-        << "        server_name localhost;\n"
-        << "        root " << m_config.documentRoot << ";\n";
+        << "        listen " << m_config.address << ":" << m_port
+        << (m_config.tlsCertificate.empty() ? "" : " ssl") << ";\n"
+        << "        server_name localhost;\n";
+    if (!m_config.tlsCertificate.empty()) {
+        out << "        ssl_certificate " << m_config.tlsCertificate << ";\n"
+            << "        ssl_certificate_key " << m_config.tlsKey << ";\n";
+    }
+    out << "        root " << m_config.documentRoot << ";\n";
     for (const std::string& line : m_config.serverLines) {
         out << "        " << line << "\n";
     }

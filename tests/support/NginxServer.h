@@ -21,6 +21,10 @@ public:
         std::vector<std::string> httpLines;
         // Lines inside server { } (e.g. "location = /old { return 301 /new; }").
         std::vector<std::string> serverLines;
+        // Both set: the server speaks https with this certificate (PEM, chain after the
+        // leaf) and key.
+        std::string tlsCertificate;
+        std::string tlsKey;
     };
 
     explicit NginxServer(Config config);
@@ -38,7 +42,7 @@ public:
     bool running() const { return m_pid > 0; }
     uint16_t port() const { return m_port; }
     const std::string& address() const { return m_config.address; }
-    // "http://address:port" + path.
+    // "http://address:port" + path ("https://" for a TLS server).
     std::string url(const std::string& path = "/") const;
     const std::string& workDir() const { return m_workDir; }
     std::string lastError() const { return m_error; }

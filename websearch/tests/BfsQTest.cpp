@@ -91,6 +91,23 @@ TEST_F(BfsQTest, LinksAreResolvedQueuedOnceAndOneLevelDeeper) {
                              "http://s.test/dir/page.html#f@3", "http://s.test/dir/z/@3"}));
 }
 
+// A folder whose name holds a '.' is queued as the folder, apart from the file of the same
+// name, and its page's links resolve inside it.
+TEST_F(BfsQTest, FolderWithADotStaysAFolder) {
+    BfsQ q(100, Url("http://s.test/"));
+    q.pop();
+    q.addLinks(Url("http://s.test/"), {"v1.2/", "v1.2", "v1.2/"});
+    EXPECT_EQ(queued(q),
+              (std::vector<std::string>{"http://s.test/v1.2/@1", "http://s.test/v1.2@1"}));
+    EXPECT_EQ(q.front().compose(kPartRequestTarget), "/v1.2/");
+    const Url folder = q.front();
+    q.pop();
+    q.pop();
+    q.addLinks(folder, {"a.pdf", "sub/"});
+    EXPECT_EQ(queued(q), (std::vector<std::string>{"http://s.test/v1.2/a.pdf@2",
+                                                   "http://s.test/v1.2/sub/@2"}));
+}
+
 TEST_F(BfsQTest, EnginePageQueuesOnlyUnwrappedHttpTargets) {
     BfsQ q(100, Url("http://www.engine.test/search?q=a"));
     q.pop();

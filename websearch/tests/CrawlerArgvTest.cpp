@@ -120,6 +120,8 @@ TEST_P(CrawlerArgvSeed, AddsTheSchemeWhenMissing) {
 INSTANTIATE_TEST_SUITE_P(Cases, CrawlerArgvSeed,
                          ::testing::Values(SeedCase{"-Seed:a/b", "http://a/b"},
                                            SeedCase{"-seed:HTTP://Host/X", "http://host/X"},
+                                           SeedCase{"-seed:https://h/x", "https://h/x"},
+                                           SeedCase{"-seed:HTTPS://H:8443/", "https://h:8443/"},
                                            SeedCase{"-seed:127.0.0.1:8080/",
                                                     "http://127.0.0.1:8080/"},
                                            SeedCase{"-seed:h/p?q=a:b", "http://h/p?q=a:b"},
