@@ -35,7 +35,7 @@ bool ResolveDownloadTarget(const std::string& appDir, const std::string& name, s
 bool MakeTargetFolders(UpdaterSystem& system, const std::string& appDir, const std::string& dest,
                        std::vector<std::string>& made) {
     made.clear();
-    if (!dest.starts_with(appDir)) {
+    if (appDir.empty() || !dest.starts_with(appDir)) {
         return true;  // not under the program directory: nothing of ours to make
     }
     const std::string rel = dest.substr(appDir.size());
