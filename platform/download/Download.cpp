@@ -1,5 +1,6 @@
 #include "platform/download/Download.h"
 
+#include "platform/Clock.h"
 #include "platform/Process.h"
 
 #include <curl/curl.h>
@@ -7,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace platform {
 
@@ -43,12 +46,59 @@ std::string escapeUrl(const std::string& url) {
     return out;
 }
 
-mode_t modeForTarget(const std::string& dest) {
+constexpr std::string_view kTempSuffix = ".part-XXXXXX";
+
+// True when dest exists without its owner's write bit: such a file is left alone, as
+// the system it was made for leaves a read-only file (root's rights do not count).
+bool isReadOnly(const std::string& dest) {
+    struct stat st {};
+    return ::stat(dest.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool looksLikeProgram(std::string_view head) {
+    return head.starts_with(
+               "\x7f"
+               "ELF") ||
+           head.starts_with("#!");
+}
+
+// The mode the finished file gets: an existing target's own; for a new file, execute
+// bits only when it is a program, so a program the manifest adds can run.
+mode_t modeForTarget(const std::string& dest, std::string_view head) {
     struct stat st {};
     if (::stat(dest.c_str(), &st) == 0) {
         return st.st_mode & 07777;
     }
-    return 0666 & ~currentUmask();
+    return (looksLikeProgram(head) ? 0755 : 0644) & ~currentUmask();
+}
+
+// "<dir>/.<name>.part-XXXXXX", with the name cut so the whole fits the folder's name
+// limit: a target whose name is already at the limit must download too.
+std::string tempTemplateFor(const fs::path& dir, const std::string& name) {
+    long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) {
+        nameMax = 255;
+    }
+    const size_t budget = static_cast<size_t>(nameMax) > kTempSuffix.size() + 2
+                              ? static_cast<size_t>(nameMax) - kTempSuffix.size() - 1
+                              : 1;
+    std::string stem = name;
+    if (stem.size() > budget) {
+        stem.resize(budget);
+        // Never end on a split UTF-8 character.
+        size_t lead = stem.size();
+        while (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0xC0) == 0x80) {
+            --lead;
+        }
+        if (lead > 0) {
+            const auto c = static_cast<unsigned char>(stem[lead - 1]);
+            const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (stem.size() - (lead - 1) < want) {
+                stem.resize(lead - 1);
+            }
+        }
+    }
+    return (dir / ("." + stem + std::string(kTempSuffix))).string();
 }
 
 struct Transfer {
@@ -58,10 +108,13 @@ struct Transfer {
     const DownloadOptions* options = nullptr;
     uint64_t received = 0;
     uint64_t total = 0;
+    std::string head;        // the body's first bytes: is it a program?
+    int64_t lastDataAt = 0;  // steadyMs() when a body byte last arrived
     bool begun = false;
     bool aborted = false;
     bool tooLong = false;
     bool writeFailed = false;
+    bool stalled = false;
 
     bool report(int status) {
         if (*progress && !(*progress)(received, total, status)) {
@@ -100,7 +153,11 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
         }
         done += static_cast<size_t>(w);
     }
+    if (t->head.size() < 4) {
+        t->head.append(data, std::min(n, 4 - t->head.size()));
+    }
     t->received += n;
+    t->lastDataAt = steadyMs();
     return t->report(kStatusData) ? n : 0;
 }
 
@@ -108,6 +165,10 @@ int onXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     if (t->options->keepGoing && !t->options->keepGoing()) {
         t->aborted = true;
+        return 1;
+    }
+    if (t->options->stallMs > 0 && steadyMs() - t->lastDataAt > t->options->stallMs) {
+        t->stalled = true;
         return 1;
     }
     return 0;
@@ -136,8 +197,10 @@ int downloadToFile(const std::string& url, const std::string& dest,
     initCurlOnce();
     const fs::path target(dest);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (dir / ("." + target.filename().string() + ".part-XXXXXX")).string();
-    const mode_t mode = modeForTarget(dest);
+    if (isReadOnly(dest)) {
+        return fail(errorText, dest + " is read-only");
+    }
+    std::string tmp = tempTemplateFor(dir, target.filename().string());
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         return fail(errorText, "cannot create a file in " + dir.string());
@@ -154,6 +217,7 @@ int downloadToFile(const std::string& url, const std::string& dest,
     t.curl = curl;
     t.progress = &progress;
     t.options = &options;
+    t.lastDataAt = steadyMs();
     char curlError[CURL_ERROR_SIZE] = {};
     const std::string address = escapeUrl(url);
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
@@ -164,8 +228,9 @@ int downloadToFile(const std::string& url, const std::string& dest,
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+    if (options.totalTimeoutMs > 0) {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs));
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
@@ -182,6 +247,9 @@ int downloadToFile(const std::string& url, const std::string& dest,
     if (t.aborted) {
         result = kDownloadAborted;
         why = "aborted";
+    } else if (t.stalled) {
+        result = kDownloadFailed;
+        why = "nothing received for " + std::to_string(options.stallMs) + " ms";
     } else if (t.tooLong) {
         result = kDownloadFailed;
         why = "the answer is longer than allowed";
@@ -206,6 +274,11 @@ int downloadToFile(const std::string& url, const std::string& dest,
         result = kDownloadAborted;
         why = "aborted";
     }
+    if (result == kDownloadOk && isReadOnly(dest)) {
+        result = kDownloadFailed;  // made read-only while it downloaded
+        why = dest + " is read-only";
+    }
+    const mode_t mode = modeForTarget(dest, t.head);
     bool ok = result == kDownloadOk && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (result == kDownloadOk && !ok) {

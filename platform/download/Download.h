@@ -1,7 +1,8 @@
 // Downloads for the updater over HTTP(S) with libcurl: a file with progress reports
 // (the status codes the updater's callback expects), and a fetch into a cache folder.
 // A download goes to a temporary file beside the target and replaces the target only
-// when it is complete: an HTTP error status, a short body or an abort leaves it as it was.
+// when it is complete: an HTTP error status, a short body, a stall or an abort leaves it
+// as it was. A target without its owner's write bit is never replaced.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,11 @@ using DownloadProgress =
 
 struct DownloadOptions {
     long connectTimeoutMs = 30000;
-    long stallSeconds = 60;  // a server that sends nothing for this long fails the download
-    uint64_t maxBytes = 0;   // a body longer than this fails the download; 0: no limit
+    // A transfer that receives no body byte for this long fails; a slow one that keeps
+    // moving is never cut. Checked about once a second while nothing arrives.
+    int64_t stallMs = 30000;
+    int64_t totalTimeoutMs = 0;       // the whole transfer must end within this; 0: no limit
+    uint64_t maxBytes = 0;            // a body longer than this fails the download; 0: no limit
     std::function<bool()> keepGoing;  // polled about once a second; false aborts
 };
 
@@ -31,8 +35,10 @@ inline constexpr int kDownloadOk = 0;
 inline constexpr int kDownloadFailed = 1;   // network, HTTP status, short body, file error
 inline constexpr int kDownloadAborted = 2;  // the callback or keepGoing said stop
 
-// Downloads url into dest (replacing it; its mode is kept, a new file gets 0666 less
-// the umask). errorText (optional) receives a reason on failure.
+// Downloads url into dest, replacing it and keeping its mode. A new file that is a
+// program (it begins with an ELF header or "#!") gets 0755 less the umask, any other
+// new file 0644 less the umask. Any name the folder accepts works: the temporary name
+// is cut to fit. errorText (optional) receives a reason on failure.
 int downloadToFile(const std::string& url, const std::string& dest,
                    const DownloadProgress& progress, const DownloadOptions& options = {},
                    std::string* errorText = nullptr);

@@ -1,8 +1,10 @@
 #include "platform/qt/ControlFactory.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "platform/qt/ListView.h"
@@ -50,6 +52,17 @@ QWidget* createStandardControl(const ControlSpec& desc, QWidget* parent) {
             s->setStyleSheet(QStringLiteral("QLabel { background: black; }"));
         }
         return s;
+    }
+    if (desc.kind == "progress") {
+        auto* p = new QProgressBar(parent);
+        p->setTextVisible(false);
+        return p;
+    }
+    if (desc.kind == "blackframe") {
+        auto* f = new QFrame(parent);
+        f->setFrameStyle(QFrame::Box | QFrame::Plain);
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return f;
     }
     if (desc.kind == "bitmap" || desc.kind == "icon") {
         auto* s = new QLabel(parent);

@@ -6,9 +6,10 @@
 //   control <id> <kind> <x> <y> <width> <height> "<text>" <style words...>
 //
 // Kinds: edit, button, checkbox, listview, static, bitmap (text: the bitmap id),
-// icon (text: the icon id), blackrect. Style words: visible, tabstop, default, center, border,
-// report, autohscroll, transparent. A control without "visible" starts hidden. Texts are UTF-8 in
-// double quotes, with \n, \" and \\ escapes. '#' starts a comment line.
+// icon (text: the icon id), blackrect, progress (a bar), blackframe (a border). Style
+// words: visible, tabstop, default, center, border, report, autohscroll, transparent.
+// A control without "visible" starts hidden. Texts are UTF-8 in double quotes, with
+// \n, \" and \\ escapes. '#' starts a comment line.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,8 @@
 // The updater from end to end, offscreen and on loopback only: a temporary program
 // directory with a stand-in search program named "Trawlix" that logs each start, a
 // version.ini pointing at an update server this test runs, and the whole run of the
-// updater in this process with message boxes and the connectivity test answered here.
+// updater in this process with message boxes and the connectivity test answered here,
+// and its time limits shortened so a stalled or trickling server is met in seconds.
 // One more test runs the built Updrift program itself, in cases that need no answer.
 
 #include <signal.h>
@@ -129,6 +130,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include "platform/Process.h"
 #include "platform/download/Connectivity.h"
 #include "platform/download/tests/TinyHttpServer.h"
+#include "platform/qt/MessageBox.h"
 #include "updater/core/DownloadWorker.h"
 #include "updater/ui/AutoUpdateMgrApp.h"
 #include "updater/ui/AutoUpdateMgrDlg.h"
@@ -154,27 +156,36 @@ void ensureApp() {
 class TestSystem : public updater::SystemServices {
 public:
     TestSystem(std::string programDir, std::string cacheDir)
-        : SystemServices(std::move(cacheDir)), m_programDir(std::move(programDir)) {}
+        : SystemServices(std::move(cacheDir)), m_programDir(std::move(programDir)) {
+        platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+            boxes.push_back(r.text.toStdString());
+            captions.push_back(r.title.toStdString());
+            // What the progress window shows when a failure is reported.
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<CProgDownloadDlg*>(w);
+                    progress && progress->IsOpen()) {
+                    progressBytes = progress->Item<QLabel>(1005)->text().toStdString();
+                    progressPercent = progress->Item<QLabel>(1004)->text().toStdString();
+                }
+            }
+            return r.buttons == platform::MessageBoxButtons::OkCancel ? answer : platform::IDOK;
+        });
+    }
     ~TestSystem() override {
+        platform::setMessageBoxHandler({});
         for (const pid_t pid : m_own) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
     }
 
-    int messageBox(const std::string& text, const std::string& caption, bool okCancel) override {
-        boxes.push_back(text);
-        captions.push_back(caption);
-        // What the progress window shows when a failure is reported.
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* progress = qobject_cast<CProgDownloadDlg*>(w);
-                progress && progress->IsOpen()) {
-                progressBytes = progress->findChild<QLabel*>("1005")->text().toStdString();
-                progressPercent = progress->findChild<QLabel*>("1004")->text().toStdString();
-            }
-        }
-        return okCancel ? answer : updater::kIdOk;
+    // The time limits a test can wait out: the manifest's overall deadline and a file
+    // download's no-data limit.
+    void setTimeLimits(int64_t manifestDeadlineMs, int64_t downloadStallMs) {
+        m_manifestDeadlineMs = manifestDeadlineMs;
+        m_downloadStallMs = downloadStallMs;
     }
+
     bool isConnected() override { return connected; }
     bool snapshotProcesses(std::vector<platform::ProcessEntry>& out) override {
         std::vector<platform::ProcessEntry> all;
@@ -215,7 +226,7 @@ public:
     std::vector<std::string> captions;
     std::string progressBytes;
     std::string progressPercent;
-    int answer = updater::kIdOk;
+    int answer = platform::IDOK;
     bool connected = true;
 
 private:
@@ -333,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.txt", "1"}, {"b.txt", "1"}},
                  {},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  false,
                  {},
                  {"1", "1"},
@@ -343,18 +354,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.txt", "1"}},
                  {},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  true,
                  {},
                  {"1"},
                  false},
-        FlowCase{"ManifestMissing", {"1"}, {}, {}, true, updater::kIdOk, false, {}, {"1"}, false},
+        FlowCase{"ManifestMissing", {"1"}, {}, {}, true, platform::IDOK, false, {}, {"1"}, false},
         FlowCase{"Offline",
                  {"1"},
                  {{"a.txt", "2"}},
                  {},
                  false,
-                 updater::kIdOk,
+                 platform::IDOK,
                  false,
                  {kOffline},
                  {"1"},
@@ -364,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.txt", "2"}},
                  {},
                  true,
-                 updater::kIdCancel,
+                 platform::IDCANCEL,
                  true,
                  {kPrompt},
                  {"1"},
@@ -374,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.txt", "2"}, {"b.txt", "2"}, {"Trawlix", "2"}},
                  {0, 1, 0},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  true,
                  {kPrompt, kFail},
                  {"1", "1", "2"},
@@ -384,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a.txt", "2"}, {"b.txt", "2"}, {"Trawlix", "2"}},
                  {0, 2, 0},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  true,
                  {kPrompt, kFail},
                  {"1", "1", "2"},
@@ -394,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"c", "2"}},
                  {},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  false,
                  {kPrompt},
                  {"2"},
@@ -404,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"../escape.txt", "2"}},
                  {},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  false,
                  {kPrompt, kFail},
                  {"1"},
@@ -414,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"/tmp/updrift-absolute.txt", "2"}},
                  {},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  false,
                  {kPrompt, kFail},
                  {"1"},
@@ -424,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"data/sub/file.dat", "2"}},
                  {},
                  true,
-                 updater::kIdOk,
+                 platform::IDOK,
                  false,
                  {kPrompt},
                  {"2"},
@@ -527,6 +538,202 @@ TEST_F(UpdriftFlowTest, LongProgramDirectoryWorks) {
     EXPECT_EQ(starts(dir),
               std::vector<std::string>{"cwd=" + dir.substr(0, dir.size() - 1) + " argc=1"});
 }
+
+// Waits (with a deadline) until the stand-in has logged n starts; its log then.
+std::vector<std::string> waitForStarts(const std::string& dir, size_t n) {
+    const int64_t deadline = platform::steadyMs() + 10000;
+    while (starts(dir).size() < n && platform::steadyMs() < deadline) {
+        platform::sleepMs(5);
+    }
+    return starts(dir);
+}
+
+std::string startedFrom(const std::string& dir) {
+    return "cwd=" + dir.substr(0, dir.size() - 1) + " argc=1";
+}
+
+bool leftoverTemporaryFiles(const std::string& dir) {
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (e.path().filename().string().find(".part-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(UpdriftFlowTest, MissingSearchProgramDeliveredRunsAndIsStarted) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-missing", localIni(m_server.base() + "/up", {}));
+    fs::remove(dir + "Trawlix");
+    m_server.setFile("/up/manifest.ini", manifestIni({{"Trawlix", "2"}, {"notes.txt", "2"}}));
+    m_server.setFile("/up/Trawlix", standinBytes());
+    m_server.setFile("/up/notes.txt", "plain notes");
+    TestSystem system(dir, dir + "../updrift-flow-cache-missing");
+    const mode_t mask = ::umask(022);
+    CAutoUpdateMgrApp app;
+    const int code = app.InitInstance("", system);
+    ::umask(mask);
+    EXPECT_EQ(code, 18);
+    EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
+    EXPECT_EQ(fs::status(dir + "Trawlix").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(dir + "notes.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(versionOf(dir, 0), "2");
+    EXPECT_EQ(versionOf(dir, 1), "2");
+    EXPECT_EQ(waitForStarts(dir, 1), std::vector<std::string>{startedFrom(dir)});
+}
+
+TEST_F(UpdriftFlowTest, NameOfTheLongestLegalLengthDownloads) {
+    const std::string name = std::string(251, 'n') + ".dat";  // 255 bytes
+    const std::string dir =
+        makeProgramDir("updrift-flow-longname", localIni(m_server.base() + "/up", {"1"}));
+    m_server.setFile("/up/manifest.ini", manifestIni({{name, "2"}}));
+    m_server.setFile("/up/" + name, "longest");
+    TestSystem system(dir, dir + "../updrift-flow-cache-longname");
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
+    EXPECT_EQ(platform::readWholeFile(dir + name), "longest");
+    EXPECT_EQ(versionOf(dir, 0), "2");
+    EXPECT_FALSE(leftoverTemporaryFiles(dir));
+}
+
+TEST_F(UpdriftFlowTest, FailedDownloadInNewFoldersLeavesNoFolders) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-nofolders", localIni(m_server.base() + "/up", {"1", "1"}));
+    fs::create_directory(dir + "data");
+    m_server.setFile("/up/manifest.ini",
+                     manifestIni({{"new/sub/file.dat", "2"}, {"data/more/x.dat", "2"}}));
+    TinyHttpServer::Reply cut;
+    cut.body = std::string(100000, 'x');
+    cut.cutAfter = 30000;
+    m_server.set("/up/data/more/x.dat", cut);  // new/sub/file.dat is not there: 404
+    TestSystem system(dir, dir + "../updrift-flow-cache-nofolders");
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail, kFail}));
+    EXPECT_FALSE(fs::exists(dir + "new"));
+    EXPECT_FALSE(fs::exists(dir + "data/more"));
+    EXPECT_TRUE(fs::is_directory(dir + "data"));  // there before: kept
+    EXPECT_EQ(versionOf(dir, 0), "1");
+    EXPECT_EQ(versionOf(dir, 1), "1");
+    EXPECT_EQ(waitForStarts(dir, 1).size(), 1u);
+}
+
+TEST_F(UpdriftFlowTest, ReadOnlyFileStaysAndCountsAsFailed) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-readonly", localIni(m_server.base() + "/up", {"1", "1"}));
+    std::ofstream(dir + "b.txt") << "old b";
+    fs::permissions(dir + "b.txt", fs::perms(0444));
+    m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}, {"b.txt", "2"}}));
+    m_server.setFile("/up/a.txt", "new a.txt");
+    m_server.setFile("/up/b.txt", "new b.txt");
+    TestSystem system(dir, dir + "../updrift-flow-cache-readonly");
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
+    EXPECT_EQ(platform::readWholeFile(dir + "b.txt"), "old b");
+    EXPECT_EQ(fs::status(dir + "b.txt").permissions(), fs::perms(0444));
+    EXPECT_EQ(versionOf(dir, 1), "1");
+    // b (index 1) goes first; after its failure a still arrives, but is not recorded.
+    EXPECT_EQ(platform::readWholeFile(dir + "a.txt"), "new a.txt");
+    EXPECT_EQ(versionOf(dir, 0), "1");
+    EXPECT_EQ(waitForStarts(dir, 1).size(), 1u);
+}
+
+TEST_F(UpdriftFlowTest, ReadOnlyRecordStaysAndFailureIsSaidOnce) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-readonly-ini", localIni(m_server.base() + "/up", {"1", "1"}));
+    fs::permissions(dir + "version.ini", fs::perms(0444));
+    const auto before = platform::readWholeFile(dir + "version.ini");
+    m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}, {"b.txt", "2"}}));
+    m_server.setFile("/up/a.txt", "new a.txt");
+    m_server.setFile("/up/b.txt", "new b.txt");
+    TestSystem system(dir, dir + "../updrift-flow-cache-readonly-ini");
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
+    EXPECT_EQ(platform::readWholeFile(dir + "version.ini"), before);
+    EXPECT_EQ(fs::status(dir + "version.ini").permissions(), fs::perms(0444));
+    EXPECT_EQ(platform::readWholeFile(dir + "a.txt"), "new a.txt");
+    EXPECT_EQ(platform::readWholeFile(dir + "b.txt"), "new b.txt");
+    EXPECT_EQ(waitForStarts(dir, 1).size(), 1u);
+}
+
+TEST_F(UpdriftFlowTest, TricklingManifestMeetsItsDeadlineAndTheSearchProgramStarts) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-trickle", localIni(m_server.base() + "/up", {"1"}));
+    // A manifest that asks for an update, padded so that at 2 bytes a tick it would
+    // take half a minute to arrive.
+    TinyHttpServer::Reply r;
+    r.body = manifestIni({{"a.txt", "2"}}) + std::string(600, '\n');
+    r.trickleMs = 100;
+    r.trickleBytes = 2;
+    m_server.set("/up/manifest.ini", r);
+    m_server.setFile("/up/a.txt", "new a.txt");
+    TestSystem system(dir, dir + "../updrift-flow-cache-trickle");
+    system.setTimeLimits(1000, 30000);
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_TRUE(system.boxes.empty());  // as for a manifest that cannot be fetched
+    EXPECT_EQ(versionOf(dir, 0), "1");
+    EXPECT_EQ(m_server.requests(), std::vector<std::string>{"/up/manifest.ini"});
+    EXPECT_EQ(waitForStarts(dir, 1), std::vector<std::string>{startedFrom(dir)});
+}
+
+struct TransferCase {
+    const char* name;
+    bool stall;     // the head, then nothing
+    int trickleMs;  // or the body a few bytes at a time
+    bool arrives;
+};
+
+class UpdriftTransferTest : public testing::TestWithParam<TransferCase> {
+protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_TRUE(m_server.ok());
+        ASSERT_TRUE(fs::exists(standinPath()));
+    }
+    TinyHttpServer m_server;
+};
+
+TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
+    const TransferCase& c = GetParam();
+    const std::string dir = makeProgramDir(std::string("updrift-flow-transfer-") + c.name,
+                                           localIni(m_server.base() + "/up", {"1"}));
+    m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}}));
+    TinyHttpServer::Reply r;
+    r.body = std::string(80, 'a');  // moving: 2 s in all, 4 bytes every 100 ms
+    r.stall = c.stall;
+    r.trickleMs = c.trickleMs;
+    r.trickleBytes = 4;
+    m_server.set("/up/a.txt", r);
+    TestSystem system(dir, dir + "../updrift-flow-cache-transfer-" + c.name);
+    system.setTimeLimits(30000, 700);
+    const int64_t start = platform::steadyMs();
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    // The limit given is the one applied: far below the 30 s it stands for.
+    EXPECT_LT(platform::steadyMs() - start, 20000);
+    if (c.arrives) {
+        EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
+        EXPECT_EQ(platform::readWholeFile(dir + "a.txt"), r.body);
+        EXPECT_EQ(versionOf(dir, 0), "2");
+    } else {
+        EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
+        EXPECT_FALSE(fs::exists(dir + "a.txt"));
+        EXPECT_EQ(versionOf(dir, 0), "1");
+    }
+    EXPECT_FALSE(leftoverTemporaryFiles(dir));
+    EXPECT_EQ(waitForStarts(dir, 1).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdriftTransferTest,
+                         testing::Values(TransferCase{"Stalled", true, 0, false},
+                                         TransferCase{"SlowButMoving", false, 100, true}),
+                         [](const testing::TestParamInfo<TransferCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The built program itself, copied into a temporary program directory. Only cases
 // that need no answer from a person: its connectivity test is the real one, so the

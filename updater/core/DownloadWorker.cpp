@@ -1,6 +1,8 @@
 #include "updater/core/DownloadWorker.h"
 
-#include <filesystem>
+#include <vector>
+
+#include "updater/core/DownloadTarget.h"
 
 int g_bDownloadOk = 1;
 
@@ -47,19 +49,21 @@ int DownloadThreadProc(DownloadParam* param) {
     if (!param->strFile.empty() && system.isConnected()) {
         system.debugOutput(param->strUrl);
         system.deleteCacheEntry(param->strUrl);
-        // A name in a sub-folder may need that folder first.
-        std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(param->strFile).parent_path();
-        if (!parent.empty()) {
-            std::filesystem::create_directories(parent, ec);
+        // A name in a sub-folder may need that folder first; a failed download takes
+        // away again what it made, so nothing empty stays behind.
+        std::vector<std::string> made;
+        if (updater::MakeTargetFolders(system, param->strAppDir, param->strFile, made)) {
+            const int rc = system.downloadToFile(
+                param->strUrl, param->strFile,
+                [&](uint64_t progress, uint64_t progressMax, int statusCode) {
+                    return callback.OnProgress(progress, progressMax, statusCode) == updater::kS_OK;
+                },
+                [&] { return !isClosing(param->closing); });
+            ok = rc == 0;
         }
-        const int rc = system.downloadToFile(
-            param->strUrl, param->strFile,
-            [&](uint64_t progress, uint64_t progressMax, int statusCode) {
-                return callback.OnProgress(progress, progressMax, statusCode) == updater::kS_OK;
-            },
-            [&] { return !isClosing(param->closing); });
-        ok = rc == 0;
+        if (!ok) {
+            updater::RemoveMadeFolders(system, made);
+        }
     }
     if (!ok) {
         if (!isClosing(param->closing)) {

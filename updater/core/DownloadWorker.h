@@ -47,6 +47,7 @@ struct DownloadParam {
     platform::Event* hStopEvent = nullptr;
     updater::UpdaterSystem* system = nullptr;
     const std::atomic<bool>* closing = nullptr;  // set when the dialog goes away
+    std::string strAppDir;  // the program directory: folders under it are made as needed
     std::string strUrl;
     std::string strFile;  // empty: the manifest name was refused, the download fails
     std::string strSection;

@@ -1,5 +1,7 @@
 #include "updater/core/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/Ascii.h"
@@ -50,6 +52,12 @@ bool CIniFile::WriteString(std::string section, std::string key, std::string val
         return false;
     }
     m_cache.reset();
+    // A record without its owner's write bit is left as it is, as the system this was
+    // made for does (root's rights notwithstanding).
+    struct stat st {};
+    if (::stat(m_szPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+        return false;
+    }
     return platform::writeProfileString(m_szPath, section, key, value);
 }
 

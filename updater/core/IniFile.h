@@ -13,7 +13,8 @@ public:
     explicit CIniFile(std::string path);
     virtual ~CIniFile() = default;
 
-    // False (and the result left unchanged) for an empty section or key.
+    // False (and the result left unchanged) for an empty section or key. WriteString is
+    // also false for a file without its owner's write bit, which it leaves alone.
     bool ReadInt(std::string section, std::string key, int* result, int dflt);
     bool ReadString(std::string section, std::string key, std::string* result, std::string dflt);
     bool WriteString(std::string section, std::string key, std::string value);

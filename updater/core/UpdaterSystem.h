@@ -1,5 +1,6 @@
 // Everything the updater asks of the system, behind one interface, so that tests
-// answer message boxes and the connectivity test, and see only processes they started.
+// answer the connectivity test, see only processes they started and watch every folder
+// made. Message boxes go through the window layer's own seam (platform/qt/MessageBox).
 #pragma once
 
 #include <sys/types.h>
@@ -14,9 +15,6 @@
 
 namespace updater {
 
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
-
 // Progress of one download: bytes so far, total (0 when unknown), status code 4/5/6.
 // Returning false aborts the download.
 using ProgressFn = std::function<bool(uint64_t progress, uint64_t progressMax, int statusCode)>;
@@ -25,8 +23,6 @@ class UpdaterSystem {
 public:
     virtual ~UpdaterSystem() = default;
 
-    // A message box on the window thread; kIdOk or kIdCancel (a closed box is Cancel).
-    virtual int messageBox(const std::string& text, const std::string& caption, bool okCancel) = 0;
     virtual bool isConnected() = 0;
     // 0 on success.
     virtual int fetchIntoCache(const std::string& url, std::string& cachedPath) = 0;
@@ -36,6 +32,11 @@ public:
                                const ProgressFn& progress,
                                const std::function<bool()>& keepGoing) = 0;
     virtual bool canWriteTo(const std::string& dir) = 0;
+    // Makes one folder; made tells whether it was made now (false: it was there).
+    // False when it is not there and cannot be made.
+    virtual bool makeDirectory(const std::string& path, bool& made) = 0;
+    // Removes a folder if it is empty.
+    virtual bool removeDirectory(const std::string& path) = 0;
     virtual bool snapshotProcesses(std::vector<platform::ProcessEntry>& out) = 0;
     virtual bool endProcess(pid_t pid) = 0;
     virtual bool waitForProcessEnd(pid_t pid, uint32_t timeoutMs) = 0;

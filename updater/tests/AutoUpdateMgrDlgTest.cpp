@@ -14,7 +14,7 @@
 #include "updater/core/ProgramName.h"
 #include "updater/tests/FakeSystem.h"
 #include "updater/ui/AboutDlg.h"
-#include "updater/ui/DialogLayout.h"
+#include "updater/ui/UpdriftResources.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(AutoUpdateMgrDlgTest, ManifestAddressAndFetchFailureStartProgramSilently)
 }
 
 TEST_F(AutoUpdateMgrDlgTest, DeclinedEndsNothingDownloadsNothing) {
-    m_sys.answers = {updater::kIdCancel};
+    m_sys.answers = {platform::IDCANCEL};
     m_sys.processes = {process(50, 1000, m_dir + "/Trawlix")};
     EXPECT_EQ(run(), 18);
     ASSERT_EQ(m_sys.boxes.size(), 1u);
@@ -135,6 +135,45 @@ TEST_F(AutoUpdateMgrDlgTest, SecondOfThreeFailsLaterVersionsNotRecorded) {
     EXPECT_EQ(m_sys.started.size(), 1u);
 }
 
+// A file in new sub-folders: the folders are made through the system, and a failed
+// download takes away exactly those it made, leaving a folder that was there.
+class SubFolderTest : public AutoUpdateMgrDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SubFolderTest, FailedDownloadRemovesOnlyFoldersItMade) {
+    const bool served = GetParam();
+    writeFile("manifest.ini",
+              "[updatefiles]\nNumber=1\nupdatefile0:Ver=2\nupdatefile0:Name=keep\\new\\deep\\c\n");
+    fs::create_directory(m_dir + "/keep");
+    if (served) {
+        m_sys.files = {{"http://h/up/keep/new/deep/c", "C"}};
+    }
+    EXPECT_EQ(run(), 18);
+    EXPECT_EQ(m_sys.madeDirs,
+              (std::vector<std::string>{m_dir + "/keep/new", m_dir + "/keep/new/deep"}));
+    EXPECT_TRUE(fs::is_directory(m_dir + "/keep"));
+    EXPECT_EQ(fs::exists(m_dir + "/keep/new"), served);
+    EXPECT_EQ(platform::readWholeFile(m_dir + "/keep/new/deep/c").value_or("<none>"),
+              served ? "C" : "<none>");
+    EXPECT_EQ(localVersion(0), served ? "2" : "1");
+    EXPECT_EQ(m_sys.boxes.size(), served ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Served, SubFolderTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Served" : "NotFound"; });
+
+TEST_F(AutoUpdateMgrDlgTest, ReadOnlyRecordIsLeftAloneAndSaidOnce) {
+    m_sys.files = {{"http://h/up/a", "A"}, {"http://h/up/b", "B"}, {"http://h/up/c", "C"}};
+    const std::string before = platform::readWholeFile(m_dir + "/version.ini").value_or("");
+    fs::permissions(m_dir + "/version.ini", fs::perms(0444));
+    EXPECT_EQ(run(), 18);
+    EXPECT_EQ(platform::readWholeFile(m_dir + "/version.ini"), before);
+    EXPECT_EQ(fs::status(m_dir + "/version.ini").permissions(), fs::perms(0444));
+    EXPECT_EQ(platform::readWholeFile(m_dir + "/a"), "A");  // the files still arrive
+    ASSERT_EQ(m_sys.boxes.size(), 2u);                      // the prompt, one failure
+    EXPECT_EQ(m_sys.boxes[1].text, updater::kUpdateFailedText);
+    EXPECT_EQ(m_sys.started.size(), 1u);
+}
+
 TEST_F(AutoUpdateMgrDlgTest, WorkerThatCannotStartStillStartsProgram) {
     m_sys.threadsWork = false;
     EXPECT_EQ(run(), 18);
@@ -155,8 +194,8 @@ TEST_F(AutoUpdateMgrDlgTest, ProgressFor64BitSizesAndFileCount) {
     m_sys.manifestPath.clear();
     CAutoUpdateMgrDlg dlg(m_sys);
     updater::SetAppMainWindow(&dlg);
+    ASSERT_TRUE(dlg.Create());  // its initialisation runs the check; the fetch fails
     dlg.show();
-    dlg.OnInitDialog();  // fetch fails: nothing queued, total 0
     DownloadProgressInfo info;
     info.statusCode = 4;
     info.progressMax = 5368709120ull;
@@ -165,18 +204,18 @@ TEST_F(AutoUpdateMgrDlgTest, ProgressFor64BitSizesAndFileCount) {
     EXPECT_TRUE(progress.IsOpen());
     EXPECT_FALSE(dlg.isEnabled());
     EXPECT_EQ(progress.windowTitle(), QString::fromUtf8("업데이트 중..."));
-    EXPECT_EQ(progress.findChild<QLabel*>("1001")->text(),
+    EXPECT_EQ(progress.Item<QLabel>(1001)->text(),
               QString::fromUtf8("총 0개 파일 중 1번째 파일 다운로드중..."));
     EXPECT_EQ(dlg.currentFile(), 2);
 
     info.statusCode = 5;
     info.progress = 2684354560ull;
     dlg.OnDownloadProgress(0, &info);
-    EXPECT_EQ(progress.findChild<QLabel*>("1005")->text(), "2,684,354,560Byte / 5,368,709,120Byte");
-    EXPECT_EQ(progress.findChild<QLabel*>("1004")->text(), "49%");
+    EXPECT_EQ(progress.Item<QLabel>(1005)->text(), "2,684,354,560Byte / 5,368,709,120Byte");
+    EXPECT_EQ(progress.Item<QLabel>(1004)->text(), "49%");
     info.progress = info.progressMax;  // the last report does not touch the window
     dlg.OnDownloadProgress(0, &info);
-    EXPECT_EQ(progress.findChild<QLabel*>("1004")->text(), "49%");
+    EXPECT_EQ(progress.Item<QLabel>(1004)->text(), "49%");
     dlg.OnDownloadProgress(0, nullptr);
     info.statusCode = 6;
     dlg.OnDownloadProgress(0, &info);
@@ -186,13 +225,17 @@ TEST_F(AutoUpdateMgrDlgTest, ProgressFor64BitSizesAndFileCount) {
 }
 
 TEST_F(AutoUpdateMgrDlgTest, MainDialogAndAboutBoxFollowTheirTemplates) {
+    m_sys.manifestPath.clear();
     CAutoUpdateMgrDlg dlg(m_sys);
+    ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.windowTitle(), "Update");
-    EXPECT_EQ(dlg.findChild<QLabel*>("1000")->text(), QString::fromUtf8("업데이트 확인중..."));
+    EXPECT_EQ(dlg.Item<QLabel>(1000)->text(), QString::fromUtf8("업데이트 확인중..."));
     EXPECT_EQ(dlg.size(), QSize(271, 60));  // 155 x 34 dialog units
     dlg.grab().save(QString::fromStdString(testsupport::binaryDir() + "/updrift-main.png"));
     CAboutDlg about(&dlg);
-    EXPECT_EQ(about.findChild<QPushButton*>("1")->text(), QString::fromUtf8("확인"));
+    ASSERT_TRUE(about.Create());
+    EXPECT_EQ(about.size(), QSize(411, 96));  // 235 x 55 dialog units
+    EXPECT_EQ(about.Item<QPushButton>(1)->text(), QString::fromUtf8("확인"));
     about.grab().save(QString::fromStdString(testsupport::binaryDir() + "/updrift-about.png"));
     EXPECT_EQ(updater::LoadResString(101), QString::fromUtf8("정보(&A)..."));
 }

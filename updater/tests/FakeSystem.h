@@ -1,16 +1,22 @@
-// A scripted system for the updater's window tests: answers message boxes, reports
-// connectivity, serves a manifest file and fake downloads, and keeps a made-up process
-// list, recording everything the dialog asks for.
+// A scripted system for the updater's window tests: answers message boxes (through the
+// window layer's seam, for as long as it lives), reports connectivity, serves a
+// manifest file and fake downloads, and keeps a made-up process list, recording
+// everything the dialog asks for.
 #pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/qt/MessageBox.h"
 #include "updater/core/UpdaterSystem.h"
 #include "updater/ui/ProgDownloadDlg.h"
 
@@ -37,27 +43,34 @@ public:
     std::string manifestPath;  // empty: the fetch fails
     std::vector<std::string> fetched;
     std::vector<Box> boxes;
-    std::vector<int> answers;                  // consumed in order; kIdOk when none are left
+    std::vector<int> answers;                  // consumed in order; IDOK when none are left
     std::map<std::string, std::string> files;  // url -> body; missing: download fails
     std::vector<std::string> downloads;        // urls, in the order asked for
     std::vector<std::string> statusTexts;      // the progress window's status line per file
     std::vector<std::pair<std::string, std::string>> started;  // path, working dir
     std::vector<platform::ProcessEntry> processes;
     std::vector<pid_t> ended;
+    std::vector<std::string> madeDirs;     // folders made through the seam
+    std::vector<std::string> removedDirs;  // and removed again
     bool writable = true;
     bool blockDownloads = false;  // a download waits until keepGoing says stop
     bool threadsWork = true;
     uid_t uid = 1000;
 
-    int messageBox(const std::string& text, const std::string& caption, bool okCancel) override {
-        boxes.push_back({text, caption, okCancel});
-        if (answers.empty()) {
-            return updater::kIdOk;
-        }
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
+    FakeSystem() {
+        platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+            boxes.push_back({r.text.toStdString(), r.title.toStdString(),
+                             r.buttons == platform::MessageBoxButtons::OkCancel});
+            if (answers.empty()) {
+                return platform::IDOK;
+            }
+            const int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
     }
+    ~FakeSystem() override { platform::setMessageBoxHandler({}); }
+
     bool isConnected() override { return connected; }
     int fetchIntoCache(const std::string& url, std::string& cachedPath) override {
         fetched.push_back(url);
@@ -94,8 +107,7 @@ public:
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     auto* dlg = qobject_cast<CProgDownloadDlg*>(w);
                     if (dlg != nullptr && dlg->IsOpen()) {
-                        statusTexts.push_back(
-                            dlg->findChild<QLabel*>("1001")->text().toStdString());
+                        statusTexts.push_back(dlg->Item<QLabel>(1001)->text().toStdString());
                     }
                 }
             },
@@ -103,10 +115,22 @@ public:
         if (!progress(size / 2, size, 5) || !progress(size, size, 5) || !progress(size, size, 6)) {
             return 2;
         }
-        std::ofstream(dest, std::ios::binary) << it->second;
-        return 0;
+        std::ofstream out(dest, std::ios::binary);
+        out << it->second;
+        return out.good() ? 0 : 1;
     }
     bool canWriteTo(const std::string&) override { return writable; }
+    bool makeDirectory(const std::string& path, bool& made) override {
+        made = ::mkdir(path.c_str(), 0777) == 0;
+        if (made) {
+            madeDirs.push_back(path);
+        }
+        return made || errno == EEXIST;
+    }
+    bool removeDirectory(const std::string& path) override {
+        removedDirs.push_back(path);
+        return ::rmdir(path.c_str()) == 0;
+    }
     bool snapshotProcesses(std::vector<platform::ProcessEntry>& out) override {
         out = processes;
         return true;

@@ -8,7 +8,6 @@
 
 #include "tests/support/TestPaths.h"
 #include "updater/tests/FakeSystem.h"
-#include "updater/ui/SystemServices.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ protected:
         updater::SetAppMainWindow(&m_owner);
     }
     void TearDown() override { updater::SetAppMainWindow(nullptr); }
-    QString label(int id) { return m_dlg.findChild<QLabel*>(QString::number(id))->text(); }
-    int bar() { return m_dlg.findChild<QProgressBar*>("1003")->value(); }
+    QString label(int id) { return m_dlg.Item<QLabel>(id)->text(); }
+    int bar() { return m_dlg.Item<QProgressBar>(1003)->value(); }
 
     AppFirst m_app;
     QWidget m_owner;

@@ -1,13 +1,11 @@
 #include "updater/ui/AboutDlg.h"
 
-#include <QPushButton>
+#include "updater/ui/UpdriftResources.h"
 
-#include "updater/ui/DialogLayout.h"
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(updater::UpdriftTemplate(100), parent) {}
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    const QHash<int, QWidget*> controls = updater::BuildDialog(100, this);
-    if (auto* ok = qobject_cast<QPushButton*>(controls.value(1))) {
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    }
+bool CAboutDlg::OnInitDialog() {
     setWindowIcon(updater::ProgramIcon());
+    setFixedSize(size());
+    return true;
 }

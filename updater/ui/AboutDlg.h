@@ -1,11 +1,14 @@
 // The About box: the program icon, its name and version, and an OK button.
 #pragma once
 
-#include <QDialog>
+#include "platform/qt/Dialog.h"
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public platform::CDialogBase {
     Q_OBJECT
 
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
 };

@@ -15,7 +15,7 @@
 #include "updater/core/IniFile.h"
 #include "updater/core/ProgramName.h"
 #include "updater/ui/AboutDlg.h"
-#include "updater/ui/DialogLayout.h"
+#include "updater/ui/UpdriftResources.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ std::string format(const char* fmt, Args... args) {
 }  // namespace
 
 CAutoUpdateMgrDlg::CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* parent)
-    : QDialog(parent), m_hIcon(updater::ProgramIcon()), m_system(system) {
-    updater::BuildDialog(102, this);
-}
+    : CDialogBase(updater::UpdriftTemplate(102), parent),
+      m_hIcon(updater::ProgramIcon()),
+      m_system(system) {}
 
 CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
     // A download still running is abandoned: the worker is told, stops at its next
@@ -52,7 +52,9 @@ CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
 }
 
 int CAutoUpdateMgrDlg::RunModal() {
-    OnInitDialog();
+    if (!Create()) {
+        return 0;
+    }
     if (m_quitRequested) {
         return updater::kQuitExitCode;
     }
@@ -60,12 +62,14 @@ int CAutoUpdateMgrDlg::RunModal() {
     return m_quitRequested ? updater::kQuitExitCode : 0;
 }
 
-void CAutoUpdateMgrDlg::OnInitDialog() {
+bool CAutoUpdateMgrDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
+    setFixedSize(size());
     m_strProgramName = updater::kProgramName;
     g_bDownloadOk = 1;
     GetAppDirectory();
     RunUpdateCheck();
+    return true;
 }
 
 void CAutoUpdateMgrDlg::GetAppDirectory() {
@@ -82,6 +86,12 @@ std::string CAutoUpdateMgrDlg::MessageBoxTitle() {
     return fs::path(m_system.ownModulePath()).stem().string();
 }
 
+int CAutoUpdateMgrDlg::ShowMessage(const std::string& text, const std::string& caption,
+                                   platform::MessageBoxButtons buttons) {
+    return platform::MessageBox(updater::MessageBoxParent(), QString::fromStdString(text),
+                                QString::fromStdString(caption), buttons);
+}
+
 void CAutoUpdateMgrDlg::RunUpdateCheck() {
     CIniFile local(m_szAppDir + "version.ini");
     int version = 0;
@@ -95,7 +105,7 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
     const std::string manifestUrl = updater::BuildManifestUrl(url, name, type);
 
     if (!m_system.isConnected()) {
-        m_system.messageBox(kOfflineText, MessageBoxTitle(), false);
+        ShowMessage(kOfflineText, MessageBoxTitle(), platform::MessageBoxButtons::Ok);
         LaunchProgramAndQuit();
         return;
     }
@@ -111,15 +121,16 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
         LaunchProgramAndQuit();
         return;
     }
-    if (m_system.messageBox(kPromptText, kPromptCaption, true) != updater::kIdOk) {
+    if (ShowMessage(kPromptText, kPromptCaption, platform::MessageBoxButtons::OkCancel) !=
+        platform::IDOK) {
         LaunchProgramAndQuit();
         return;
     }
     // Every download would fail in a folder we may not write; say so once, plainly,
     // before ending anything.
     if (!m_system.canWriteTo(m_szAppDir)) {
-        m_system.messageBox(std::string(updater::kUpdateFailedText) + "\n" + m_szAppDir,
-                            MessageBoxTitle(), false);
+        ShowMessage(std::string(updater::kUpdateFailedText) + "\n" + m_szAppDir, MessageBoxTitle(),
+                    platform::MessageBoxButtons::Ok);
         LaunchProgramAndQuit();
         return;
     }
@@ -130,38 +141,35 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
     DownloadNextFile();
 }
 
-bool CAutoUpdateMgrDlg::KillRunningProgram(const std::string& target) {
+bool CAutoUpdateMgrDlg::FindProgramProcess(const std::string& name, bool inAppDir,
+                                           platform::ProcessEntry& out) {
     std::vector<platform::ProcessEntry> processes;
     if (!m_system.snapshotProcesses(processes)) {
         return false;
     }
     for (const platform::ProcessEntry& p : processes) {
-        if (p.uid != m_system.userId() || p.pid == ::getpid() ||
-            !platform::sameNameIgnoringCase(p.exeName, target)) {
-            continue;
-        }
-        if (!m_system.endProcess(p.pid)) {
-            return false;
-        }
-        m_endedPid = p.pid;
-        return true;
-    }
-    return false;
-}
-
-bool CAutoUpdateMgrDlg::FindProgramWindow() {
-    std::vector<platform::ProcessEntry> processes;
-    if (!m_system.snapshotProcesses(processes)) {
-        return false;
-    }
-    for (const platform::ProcessEntry& p : processes) {
-        if (p.uid == m_system.userId() &&
-            platform::sameNameIgnoringCase(p.exeName, m_strProgramName) &&
-            fs::path(p.exePath).parent_path().string() + "/" == m_szAppDir) {
+        if (p.uid == m_system.userId() && p.pid != ::getpid() &&
+            platform::sameNameIgnoringCase(p.exeName, name) &&
+            (!inAppDir || fs::path(p.exePath).parent_path().string() + "/" == m_szAppDir)) {
+            out = p;
             return true;
         }
     }
     return false;
+}
+
+bool CAutoUpdateMgrDlg::KillRunningProgram(const std::string& target) {
+    platform::ProcessEntry p;
+    if (!FindProgramProcess(target, false, p) || !m_system.endProcess(p.pid)) {
+        return false;
+    }
+    m_endedPid = p.pid;
+    return true;
+}
+
+bool CAutoUpdateMgrDlg::FindProgramWindow() {
+    platform::ProcessEntry p;
+    return FindProgramProcess(m_strProgramName, true, p);
 }
 
 void CAutoUpdateMgrDlg::LaunchProgramAndQuit() {
@@ -200,6 +208,7 @@ void CAutoUpdateMgrDlg::StartDownload(std::string url, std::string file, std::st
     m_stopEvent.reset();
     m_downloadParam.hStopEvent = &m_stopEvent;
     m_downloadParam.system = &m_system;
+    m_downloadParam.strAppDir = m_szAppDir;
     m_downloadParam.closing = &m_closing;
     m_downloadParam.strUrl = std::move(url);
     m_downloadParam.strFile = std::move(file);
@@ -250,9 +259,14 @@ int CAutoUpdateMgrDlg::OnDownloadFinished() {
     if (m_pDownloadThread.joinable()) {
         m_pDownloadThread.join();
     }
-    if (g_bDownloadOk == 1) {
-        WriteLocalFileVersion(m_downloadParam.strSection, m_downloadParam.strKey,
-                              m_downloadParam.strVersion);
+    if (g_bDownloadOk == 1 &&
+        !WriteLocalFileVersion(m_downloadParam.strSection, m_downloadParam.strKey,
+                               m_downloadParam.strVersion) &&
+        !m_recordFailureShown) {
+        // The file has arrived but its version cannot be kept: the next run fetches it
+        // again. Said once, however many files follow.
+        m_recordFailureShown = true;
+        ShowMessage(updater::kUpdateFailedText, MessageBoxTitle(), platform::MessageBoxButtons::Ok);
     }
     // A download cut after its data began never sent its end: close its window here.
     if (m_progressDlg.IsOpen()) {
@@ -262,10 +276,10 @@ int CAutoUpdateMgrDlg::OnDownloadFinished() {
     return 0;
 }
 
-void CAutoUpdateMgrDlg::WriteLocalFileVersion(std::string section, std::string key,
+bool CAutoUpdateMgrDlg::WriteLocalFileVersion(std::string section, std::string key,
                                               std::string value) {
     CIniFile local(m_szAppDir + "version.ini");
-    local.WriteString(std::move(section), std::move(key), std::move(value));
+    return local.WriteString(std::move(section), std::move(key), std::move(value));
 }
 
 void CAutoUpdateMgrDlg::keyPressEvent(QKeyEvent* event) {
@@ -274,7 +288,7 @@ void CAutoUpdateMgrDlg::keyPressEvent(QKeyEvent* event) {
         accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    CDialogBase::keyPressEvent(event);
 }
 
 void CAutoUpdateMgrDlg::closeEvent(QCloseEvent* event) {
@@ -282,7 +296,7 @@ void CAutoUpdateMgrDlg::closeEvent(QCloseEvent* event) {
         event->ignore();  // a progress window is open
         return;
     }
-    QDialog::closeEvent(event);
+    CDialogBase::closeEvent(event);
 }
 
 void CAutoUpdateMgrDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -294,7 +308,7 @@ void CAutoUpdateMgrDlg::contextMenuEvent(QContextMenuEvent* event) {
     QAction* item = menu.addAction(about);
     if (menu.exec(event->globalPos()) == item) {
         CAboutDlg box(this);
-        box.exec();
+        box.DoModal();
     }
 }
 
@@ -305,8 +319,9 @@ bool CAutoUpdateMgrDlg::Notifier::sendProgress(const DownloadProgressInfo* info)
 
 void CAutoUpdateMgrDlg::Notifier::showMessage(const std::string& text) {
     CAutoUpdateMgrDlg* dlg = m_dlg;
-    dlg->m_caller.call(
-        [dlg, text] { dlg->m_system.messageBox(text, dlg->MessageBoxTitle(), false); });
+    dlg->m_caller.call([dlg, text] {
+        dlg->ShowMessage(text, dlg->MessageBoxTitle(), platform::MessageBoxButtons::Ok);
+    });
 }
 
 void CAutoUpdateMgrDlg::Notifier::postDone() {

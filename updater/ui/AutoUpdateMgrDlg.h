@@ -4,21 +4,23 @@
 // program at the end.
 #pragma once
 
-#include <QDialog>
 #include <QIcon>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/Sync.h"
+#include "platform/qt/Dialog.h"
+#include "platform/qt/MessageBox.h"
 #include "updater/core/DownloadWorker.h"
 #include "updater/core/UpdateQueue.h"
 #include "updater/core/UpdaterSystem.h"
 #include "updater/ui/ProgDownloadDlg.h"
 #include "updater/ui/UiCaller.h"
 
-class CAutoUpdateMgrDlg : public QDialog {
+class CAutoUpdateMgrDlg : public platform::CDialogBase {
     Q_OBJECT
 
 public:
@@ -37,12 +39,12 @@ public:
     explicit CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* parent = nullptr);
     ~CAutoUpdateMgrDlg() override;
 
-    // Initialises (which runs the check) and then runs the modal loop unless the run has
-    // already ended. 18 once the search program was started (or found); 0 when the
-    // dialog was closed first.
+    // Creates the window (whose initialisation runs the check) and then runs the modal
+    // loop unless the run has already ended. 18 once the search program was started
+    // (or found); 0 when the dialog was closed first.
     int RunModal();
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void GetAppDirectory();
     void RunUpdateCheck();
     // Ends the first process of this user whose executable's file name is target
@@ -56,7 +58,8 @@ public:
                        std::string version);
     int OnDownloadProgress(uintptr_t wParam, const DownloadProgressInfo* info);
     int OnDownloadFinished();
-    void WriteLocalFileVersion(std::string section, std::string key, std::string value);
+    // False when the local record could not be written (it is read-only, say).
+    bool WriteLocalFileVersion(std::string section, std::string key, std::string value);
 
     int currentFile() const { return m_nCurrentFile; }
     int totalFiles() const { return m_nTotalFiles; }
@@ -85,6 +88,12 @@ private:
     };
 
     std::string MessageBoxTitle();
+    int ShowMessage(const std::string& text, const std::string& caption,
+                    platform::MessageBoxButtons buttons);
+    // The first process of this user (not this one) whose executable's file name is
+    // name, in any letter case; with inAppDir, only one started from the program
+    // directory. The one walk of the process list for ending and for finding it.
+    bool FindProgramProcess(const std::string& name, bool inAppDir, platform::ProcessEntry& out);
 
     int m_nCurrentFile = 1;
     int m_nTotalFiles = 0;
@@ -101,5 +110,6 @@ private:
     updater::UiCaller m_caller{this};
     Notifier m_notifier{this};
     bool m_quitRequested = false;
+    bool m_recordFailureShown = false;  // the local record could not be written: said once
     pid_t m_endedPid = 0;
 };

@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
 
 #include "updater/core/FormatNumber.h"
-#include "updater/ui/DialogLayout.h"
+#include "updater/ui/UpdriftResources.h"
 
 namespace updater {
 
@@ -15,24 +17,30 @@ QPointer<QWidget> g_mainWindow;
 void SetAppMainWindow(QWidget* window) {
     g_mainWindow = window;
 }
+
 QWidget* AppMainWindow() {
     return g_mainWindow;
 }
 
+QWidget* MessageBoxParent() {
+    QWidget* main = AppMainWindow();
+    return main != nullptr && main->isEnabled() ? main : nullptr;
+}
+
 }  // namespace updater
 
+namespace {
+
+constexpr int kStatusId = 1001;
+constexpr int kProgressId = 1003;
+constexpr int kPercentId = 1004;
+constexpr int kBytesId = 1005;
+
+}  // namespace
+
 CProgDownloadDlg::CProgDownloadDlg(unsigned captionId)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_nCaptionId(captionId != 0 ? captionId : 106) {
-    const QHash<int, QWidget*> controls = updater::BuildDialog(103, this);
-    m_statusText = qobject_cast<QLabel*>(controls.value(1001));
-    m_bytesText = qobject_cast<QLabel*>(controls.value(1005));
-    m_percentText = qobject_cast<QLabel*>(controls.value(1004));
-    m_progressBar = qobject_cast<QProgressBar*>(controls.value(1003));
-    // The percentage label is narrow in the template; let "100%" show whole.
-    m_percentText->setMinimumWidth(m_percentText->width());
-    m_percentText->adjustSize();
-}
+    : CDialogBase(updater::UpdriftTemplate(103), nullptr),
+      m_nCaptionId(captionId != 0 ? captionId : 106) {}
 
 CProgDownloadDlg::~CProgDownloadDlg() {
     if (m_open) {
@@ -49,31 +57,58 @@ bool CProgDownloadDlg::Open(QWidget* parent) {
         m_pParentWnd->setEnabled(false);
         m_bOwnerDisabled = true;
     }
-    OnInitDialog();
+    if (!m_built) {
+        if (!Create()) {  // builds the controls and runs OnInitDialog
+            EnableOwnerAgain();
+            return false;
+        }
+        // A caption bar without a system menu, so no close box.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        setFixedSize(size());
+    } else {
+        OnInitDialog();
+    }
     show();
     m_open = true;
     return true;
 }
 
-void CProgDownloadDlg::OnInitDialog() {
-    m_progressBar->setRange(static_cast<int>(m_nRangeLow & 0xFFFF),
-                            static_cast<int>(m_nRangeHigh & 0xFFFF));
-    m_progressBar->setValue(static_cast<int>(m_nRangeLow & 0xFFFF));
+bool CProgDownloadDlg::OnInitDialog() {
+    if (!m_built) {
+        m_built = true;
+        for (const int id : {kStatusId, kBytesId, kPercentId}) {
+            if (auto* label = Item<QLabel>(id)) {
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        }
+        // The percentage label is narrow in the template; let "100%" show whole.
+        if (auto* percent = Item<QLabel>(kPercentId)) {
+            percent->setMinimumWidth(percent->width());
+        }
+    }
+    if (auto* bar = Item<QProgressBar>(kProgressId)) {
+        bar->setRange(static_cast<int>(m_nRangeLow & 0xFFFF),
+                      static_cast<int>(m_nRangeHigh & 0xFFFF));
+        bar->setValue(static_cast<int>(m_nRangeLow & 0xFFFF));
+    }
     setWindowTitle(updater::LoadResString(static_cast<int>(m_nCaptionId)));
+    return true;
 }
 
 void CProgDownloadDlg::SetStatusText(const QString& text) {
-    m_statusText->setText(text);
+    SetDlgItemText(kStatusId, text);
 }
 
 void CProgDownloadDlg::SetBytesText(const QString& text) {
-    m_bytesText->setText(text);
+    SetDlgItemText(kBytesId, text);
 }
 
 void CProgDownloadDlg::SetProgressRange(int64_t low, int64_t high) {
     m_nRangeLow = low;
     m_nRangeHigh = high;
-    m_progressBar->setRange(0, 100);
+    if (auto* bar = Item<QProgressBar>(kProgressId)) {
+        bar->setRange(0, 100);
+    }
 }
 
 void CProgDownloadDlg::SetProgressStep(int step) {
@@ -82,16 +117,21 @@ void CProgDownloadDlg::SetProgressStep(int step) {
 
 int CProgDownloadDlg::SetProgressPos(int64_t pos) {
     PumpWaitingMessages();
-    const int previous = m_progressBar->value();
-    // A negative percentage (a position below the range) shows an empty bar.
-    m_progressBar->setValue(ProgressPercent(pos, m_nRangeLow, m_nRangeHigh));
+    auto* bar = Item<QProgressBar>(kProgressId);
+    const int previous = bar != nullptr ? bar->value() : 0;
+    if (bar != nullptr) {
+        // A negative percentage (a position below the range) shows an empty bar.
+        bar->setValue(ProgressPercent(pos, m_nRangeLow, m_nRangeHigh));
+    }
     UpdatePercentText(pos);
     return previous;
 }
 
 void CProgDownloadDlg::UpdatePercentText(int64_t pos) {
-    m_percentText->setText(QString("%1%").arg(ProgressPercent(pos, m_nRangeLow, m_nRangeHigh)));
-    m_percentText->adjustSize();
+    SetDlgItemText(kPercentId, QString("%1%").arg(ProgressPercent(pos, m_nRangeLow, m_nRangeHigh)));
+    if (auto* percent = Item<QLabel>(kPercentId)) {
+        percent->adjustSize();
+    }
 }
 
 void CProgDownloadDlg::PumpWaitingMessages() {

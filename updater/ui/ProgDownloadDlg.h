@@ -4,13 +4,12 @@
 // window goes.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <cstdint>
 
-class CProgDownloadDlg : public QDialog {
+#include "platform/qt/Dialog.h"
+
+class CProgDownloadDlg : public platform::CDialogBase {
     Q_OBJECT
 
 public:
@@ -31,31 +30,27 @@ public:
     void UpdatePercentText(int64_t pos);
     void PumpWaitingMessages();
     void EnableOwnerAgain();
-    // Closes the window and enables the owner again.
-    void DestroyWindow();
+    // Closes the window and enables the owner again; the object stays for the next file.
+    void DestroyWindow() override;
 
     bool IsOpen() const { return m_open; }
     bool OwnerDisabled() const { return m_bOwnerDisabled; }
 
 protected:
+    bool OnInitDialog() override;
     // Enter and Escape leave the window open and the download running.
-    void accept() override {}
-    void reject() override {}
+    void OnOK() override {}
+    void OnCancel() override {}
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void OnInitDialog();
-
-    QProgressBar* m_progressBar = nullptr;
-    QLabel* m_statusText = nullptr;
-    QLabel* m_bytesText = nullptr;
-    QLabel* m_percentText = nullptr;
     unsigned m_nCaptionId;
     int64_t m_nRangeLow = 0;
     int64_t m_nRangeHigh = 10000;
     int m_nStep = 10;
     bool m_bOwnerDisabled = false;
     bool m_open = false;
+    bool m_built = false;  // the controls exist (built on the first Open)
     QPointer<QWidget> m_pParentWnd;
 };
 
@@ -64,5 +59,9 @@ namespace updater {
 // The application's main window: the owner of windows opened without a parent.
 void SetAppMainWindow(QWidget* window);
 QWidget* AppMainWindow();
+
+// The owner of a message box: the main window, unless a progress window has disabled
+// it (a box owned by a disabled window could not be answered); then none.
+QWidget* MessageBoxParent();
 
 }  // namespace updater

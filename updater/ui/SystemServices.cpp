@@ -1,39 +1,20 @@
 #include "updater/ui/SystemServices.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
-#include <QMessageBox>
-#include <QPushButton>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
 #include "platform/download/Connectivity.h"
 #include "platform/download/Download.h"
-#include "updater/ui/ProgDownloadDlg.h"
 
 namespace updater {
 
-QWidget* MessageBoxParent() {
-    QWidget* main = AppMainWindow();
-    return main != nullptr && main->isEnabled() ? main : nullptr;
-}
-
 SystemServices::SystemServices(std::string cacheDir)
     : m_cacheDir(cacheDir.empty() ? platform::defaultCacheDir() : std::move(cacheDir)) {}
-
-int SystemServices::messageBox(const std::string& text, const std::string& caption, bool okCancel) {
-    QMessageBox box(MessageBoxParent());
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
-    QPushButton* ok = box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole);
-    if (okCancel) {
-        box.setEscapeButton(box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole));
-    } else {
-        box.setEscapeButton(ok);
-    }
-    box.setDefaultButton(ok);
-    box.exec();
-    return box.clickedButton() == ok ? kIdOk : kIdCancel;
-}
 
 bool SystemServices::isConnected() {
     return platform::isConnected();
@@ -42,6 +23,8 @@ bool SystemServices::isConnected() {
 int SystemServices::fetchIntoCache(const std::string& url, std::string& cachedPath) {
     platform::DownloadOptions options;
     options.maxBytes = kMaxManifestBytes;
+    options.totalTimeoutMs = m_manifestDeadlineMs;
+    options.stallMs = std::min(m_downloadStallMs, m_manifestDeadlineMs);
     return platform::fetchIntoCache(url, m_cacheDir, cachedPath, options);
 }
 
@@ -54,11 +37,26 @@ int SystemServices::downloadToFile(const std::string& url, const std::string& de
                                    const std::function<bool()>& keepGoing) {
     platform::DownloadOptions options;
     options.keepGoing = keepGoing;
+    options.stallMs = m_downloadStallMs;
     return platform::downloadToFile(url, dest, progress, options);
 }
 
 bool SystemServices::canWriteTo(const std::string& dir) {
     return ::access(dir.c_str(), W_OK) == 0;
+}
+
+bool SystemServices::makeDirectory(const std::string& path, bool& made) {
+    made = false;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        made = true;
+        return true;
+    }
+    struct stat st {};
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SystemServices::removeDirectory(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0;
 }
 
 bool SystemServices::snapshotProcesses(std::vector<platform::ProcessEntry>& out) {

@@ -83,14 +83,96 @@ TEST_F(DownloadTest, CompleteBodyReplacesTargetKeepsModeAndReportsBeginDataEnd) 
     }
 }
 
-TEST_F(DownloadTest, NewFileGetsModeFromUmask) {
-    m_server.setFile("/f", "data");
-    const mode_t mask = ::umask(022);
-    ASSERT_EQ(download("/f"), platform::kDownloadOk) << m_error;
+struct ModeCase {
+    const char* name;
+    const char* body;
+    mode_t umask;
+    mode_t mode;
+};
+
+class NewFileModeTest : public DownloadTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(NewFileModeTest, ProgramsGetExecuteBitsOthersDoNot) {
+    const ModeCase& c = GetParam();
+    m_server.setFile("/f", c.body);
+    const mode_t mask = ::umask(c.umask);
+    const int rc = download("/f");
     ::umask(mask);
+    ASSERT_EQ(rc, platform::kDownloadOk) << m_error;
     struct stat st {};
     ::stat(m_target.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewFileModeTest,
+                         testing::Values(ModeCase{"Elf",
+                                                  "\x7f"
+                                                  "ELF\x02\x01\x01",
+                                                  022, 0755},
+                                         ModeCase{"Script", "#!/bin/sh\necho hi\n", 022, 0755},
+                                         ModeCase{"Data", "data", 022, 0644},
+                                         ModeCase{"ElfTightUmask",
+                                                  "\x7f"
+                                                  "ELF\x02",
+                                                  077, 0700},
+                                         ModeCase{"DataTightUmask", "data", 077, 0600},
+                                         ModeCase{"ElfPrefixOnly",
+                                                  "\x7f"
+                                                  "EL",
+                                                  022, 0644},
+                                         ModeCase{"Empty", "", 022, 0644}),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DownloadTest, ReplacedProgramKeepsItsModeWhateverItHolds) {
+    m_server.setFile("/f", "plain text now");
+    writeTarget(
+        "\x7f"
+        "ELF old",
+        0750);
+    ASSERT_EQ(download("/f"), platform::kDownloadOk) << m_error;
+    struct stat st {};
+    ::stat(m_target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
+// Names up to the file system's limit: the temporary name beside them must fit too.
+class LongNameTest : public DownloadTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(LongNameTest, DownloadsAndLeavesNothingElse) {
+    ASSERT_EQ(GetParam().size(), 255u);
+    m_target = m_dir + "/" + GetParam();
+    m_server.setFile("/f", "long named");
+    ASSERT_EQ(download("/f"), platform::kDownloadOk) << m_error;
+    EXPECT_EQ(target(), "long named");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+std::string repeated(const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNameTest,
+                         testing::Values(std::string(255, 'n'),
+                                         repeated("\xea\xb0\x80", 85),  // 85 Hangul syllables
+                                         std::string(251, 'n') + ".exe"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(DownloadTest, ReadOnlyTargetIsLeftAlone) {
+    m_server.setFile("/f", "new");
+    writeTarget("installed", 0444);
+    EXPECT_EQ(download("/f"), platform::kDownloadFailed);
+    EXPECT_FALSE(m_error.empty());
+    EXPECT_EQ(target(), "installed");
+    struct stat st {};
+    ::stat(m_target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(filesInDir(), 1u);
 }
 
 TEST_F(DownloadTest, EmptyBodyStillBeginsAndEnds) {
@@ -176,15 +258,48 @@ TEST_F(DownloadTest, StalledServerFailsAndKeepGoingAborts) {
     r.body = "never sent";
     r.stall = true;
     m_server.set("/stall", r);
+    writeTarget("installed", 0644);
     platform::DownloadOptions options;
-    options.stallSeconds = 1;
+    options.stallMs = 300;
     const int64_t start = platform::steadyMs();
     EXPECT_EQ(download("/stall", options), platform::kDownloadFailed);
-    EXPECT_LT(platform::steadyMs() - start, 30000);
+    // The limit given is the one applied (about a second's check interval on top).
+    EXPECT_LT(platform::steadyMs() - start, 15000);
+    EXPECT_EQ(target(), "installed");
 
     platform::DownloadOptions stop;
     stop.keepGoing = [] { return false; };
     EXPECT_EQ(download("/stall", stop), platform::kDownloadAborted);
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(DownloadTest, SlowButMovingBodyIsNeverCut) {
+    // Two seconds in all, a few bytes every 100 ms: far past the no-data limit in
+    // total, never near it between two pieces.
+    TinyHttpServer::Reply r;
+    r.body = std::string(80, 's');
+    r.trickleMs = 100;
+    r.trickleBytes = 4;
+    m_server.set("/slow", r);
+    platform::DownloadOptions options;
+    options.stallMs = 700;
+    ASSERT_EQ(download("/slow", options), platform::kDownloadOk) << m_error;
+    EXPECT_EQ(target(), r.body);
+}
+
+TEST_F(DownloadTest, OverallDeadlineEndsATrickle) {
+    TinyHttpServer::Reply r;
+    r.body = std::string(100000, 't');  // at 2 bytes a tick, hours
+    r.trickleMs = 100;
+    r.trickleBytes = 2;
+    m_server.set("/trickle", r);
+    platform::DownloadOptions options;
+    options.totalTimeoutMs = 800;
+    const int64_t start = platform::steadyMs();
+    EXPECT_EQ(download("/trickle", options), platform::kDownloadFailed);
+    EXPECT_LT(platform::steadyMs() - start, 15000);
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_EQ(filesInDir(), 0u);
 }
 
 TEST_F(DownloadTest, RefusedConnectionAndUnknownSchemeFail) {

@@ -1,6 +1,7 @@
 // A small HTTP/1.1 file server on 127.0.0.1 for download tests: one request per
 // connection, answers set per path (status, body, a declared length that may lie, a
-// connection cut after some bytes, a stall). Started and stopped by the test itself.
+// connection cut after some bytes, a stall, a body trickled a few bytes at a time).
+// Started and stopped by the test itself.
 #pragma once
 
 #include <arpa/inet.h>
@@ -28,7 +29,9 @@ public:
         std::optional<uint64_t> declaredLength;  // Content-Length sent; body size when unset
         std::optional<size_t> cutAfter;          // close after this many body bytes
         bool stall = false;                      // send the head, then nothing
-        std::string location;                    // for redirects
+        int trickleMs = 0;  // > 0: send trickleBytes of the body every trickleMs
+        size_t trickleBytes = 1;
+        std::string location;  // for redirects
     };
 
     TinyHttpServer() {
@@ -149,21 +152,34 @@ private:
         if (reply.cutAfter && *reply.cutAfter < body.size()) {
             body.resize(*reply.cutAfter);
         }
+        if (reply.trickleMs > 0) {
+            for (size_t at = 0; at < body.size() && !m_stop; at += reply.trickleBytes) {
+                if (!sendAll(fd, body.substr(at, reply.trickleBytes))) {
+                    return;
+                }
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, reply.trickleMs) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) {
+                    return;  // the client gave up
+                }
+            }
+            return;
+        }
         sendAll(fd, body);
         if (reply.cutAfter) {
             ::shutdown(fd, SHUT_RDWR);
         }
     }
 
-    static void sendAll(int fd, const std::string& data) {
+    static bool sendAll(int fd, const std::string& data) {
         size_t done = 0;
         while (done < data.size()) {
             const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
             if (n <= 0) {
-                return;
+                return false;
             }
             done += static_cast<size_t>(n);
         }
+        return true;
     }
 
     int m_listen = -1;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <thread>
@@ -79,6 +81,22 @@ TEST_F(DialogTest, BuildsControlsByIdKindAndPixelPosition) {
     d.MoveControl(10, QPoint(3, 4));
     EXPECT_EQ(edit->geometry(), QRect(3, 4, 175, 21));
     EXPECT_EQ(d.ControlOuterWidth(10), 175);
+}
+
+TEST_F(DialogTest, ProgressBarAndBlackFrameKinds) {
+    CDialogBase d(parseLayout("dialog 51 100 50 \"P\" \"NanumGothic\" 8\n"
+                              "control 1 progress 4 4 80 10 \"\" visible\n"
+                              "control -1 blackframe 0 0 100 50 \"\" visible\n")
+                      .at(0));
+    ASSERT_TRUE(d.Create());
+    auto* bar = d.Item<QProgressBar>(1);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isTextVisible());
+    EXPECT_EQ(bar->geometry(), QRect(7, 7, 140, 18));
+    auto* frame = d.Item<QFrame>(-1);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->frameShape(), QFrame::Box);
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(DialogTest, PostedMessagesArriveInOrderOnTheDialogsThread) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -22,13 +23,18 @@ public:
     bool aborted = false;
     std::vector<std::string> debug;
     std::vector<std::string> deletedCache;
+    std::set<std::string> existing;    // folders that are there already
+    std::string unmakeable;            // a folder that cannot be made
+    std::vector<std::string> made;     // folders made, in order
+    std::vector<std::string> removed;  // folders removed, in order
+    int downloads = 0;
 
-    int messageBox(const std::string&, const std::string&, bool) override { return updater::kIdOk; }
     bool isConnected() override { return connected; }
     int fetchIntoCache(const std::string&, std::string&) override { return 1; }
     void deleteCacheEntry(const std::string& url) override { deletedCache.push_back(url); }
     int downloadToFile(const std::string&, const std::string&, const updater::ProgressFn& progress,
                        const std::function<bool()>& keepGoing) override {
+        ++downloads;
         for (const Step& s : steps) {
             if (!keepGoing() || !progress(s.progress, s.max, s.status)) {
                 aborted = true;
@@ -38,6 +44,22 @@ public:
         return result;
     }
     bool canWriteTo(const std::string&) override { return true; }
+    bool makeDirectory(const std::string& path, bool& madeNow) override {
+        madeNow = false;
+        if (path == unmakeable) {
+            return false;
+        }
+        if (existing.insert(path).second) {
+            madeNow = true;
+            made.push_back(path);
+        }
+        return true;
+    }
+    bool removeDirectory(const std::string& path) override {
+        removed.push_back(path);
+        existing.erase(path);
+        return true;
+    }
     bool snapshotProcesses(std::vector<platform::ProcessEntry>&) override { return false; }
     bool endProcess(pid_t) override { return false; }
     bool waitForProcessEnd(pid_t, uint32_t) override { return true; }
@@ -79,6 +101,7 @@ protected:
         m_param.hStopEvent = &m_stop;
         m_param.system = &m_system;
         m_param.closing = &m_closing;
+        m_param.strAppDir = "/tmp/";
         m_param.strUrl = "http://h/u/f";
         m_param.strFile = "/tmp/updrift-worker-test-file";
     }
@@ -142,6 +165,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadWorkerFailTest,
                          [](const testing::TestParamInfo<FailCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A name in new sub-folders: they are made through the system before the transfer,
+// and taken away again, innermost first, when the download does not succeed.
+struct FolderCase {
+    const char* name;
+    int result;
+    const char* unmakeable;
+    std::vector<std::string> made;
+    std::vector<std::string> removed;
+    int downloads;
+};
+
+class DownloadWorkerFolderTest : public DownloadWorkerTest,
+                                 public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(DownloadWorkerFolderTest, FoldersMadeForAFailedDownloadGo) {
+    const FolderCase& c = GetParam();
+    m_param.strAppDir = "/app/";
+    m_param.strFile = "/app/a/b/c/f";
+    m_system.existing = {"/app/a"};
+    m_system.result = c.result;
+    m_system.unmakeable = c.unmakeable;
+    run();
+    EXPECT_EQ(m_system.made, c.made);
+    EXPECT_EQ(m_system.removed, c.removed);
+    EXPECT_EQ(m_system.downloads, c.downloads);
+    EXPECT_EQ(g_bDownloadOk, c.result == 0 && c.downloads == 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadWorkerFolderTest,
+    testing::Values(
+        FolderCase{"Arrives", 0, "", {"/app/a/b", "/app/a/b/c"}, {}, 1},
+        FolderCase{"Fails", 1, "", {"/app/a/b", "/app/a/b/c"}, {"/app/a/b/c", "/app/a/b"}, 1},
+        FolderCase{"FolderCannotBeMade", 0, "/app/a/b/c", {"/app/a/b"}, {"/app/a/b"}, 0}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadWorkerTest, StopEventAbortsAtNextNotification) {
     m_system.steps = {{0, 10, 4}, {5, 10, 5}, {10, 10, 6}};

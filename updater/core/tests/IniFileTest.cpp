@@ -68,6 +68,16 @@ TEST_F(CIniFileTest, WriteIsSeenByLaterReads) {
     EXPECT_EQ(s, "http://h/u");
 }
 
+TEST_F(CIniFileTest, ReadOnlyFileIsNeverWritten) {
+    fs::permissions(m_path, fs::perms(0444));
+    const auto before = platform::readWholeFile(m_path);
+    CIniFile ini(m_path);
+    EXPECT_FALSE(ini.WriteString("updatefiles", "updatefile0:Ver", "2"));
+    EXPECT_EQ(platform::readWholeFile(m_path), before);
+    EXPECT_EQ(fs::status(m_path).permissions(), fs::perms(0444));
+    fs::permissions(m_path, fs::perms(0644));
+}
+
 TEST_F(CIniFileTest, EmptyPathMeansDefaultIniInWorkingDirectory) {
     const fs::path old = fs::current_path();
     fs::current_path(m_dir);
