@@ -55,7 +55,12 @@ bool FileFinder::next() {
         return false;
     }
     m_name = e->d_name;
-    m_path = joinPath(m_folder, m_name);
+    // Built in place: the walk reads one path per entry, and this keeps its buffer.
+    m_path.assign(m_folder);
+    if (m_path.empty() || m_path.back() != '/') {
+        m_path.push_back('/');
+    }
+    m_path.append(m_name);
     if (e->d_type == DT_DIR) {
         m_isFolder = true;
     } else if (e->d_type == DT_UNKNOWN) {
@@ -69,11 +74,11 @@ bool FileFinder::next() {
 }
 
 std::u16string FileFinder::name() const {
-    return fromUtf8(m_name);
+    return fromUtf8(toNfc(m_name));
 }
 
 std::u16string FileFinder::path() const {
-    return fromUtf8(m_path);
+    return fromUtf8(toNfcPath(m_path));
 }
 
 void FileFinder::close() {

@@ -3,6 +3,9 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <utf8proc.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -62,6 +65,15 @@ bool isLow(char16_t c) {
 
 std::string toAnsi(std::u16string_view wide) {
     std::string out;
+    // Code page 949 keeps ASCII as it is; most names and paths are ASCII only.
+    bool ascii = true;
+    for (const char16_t c : wide) {
+        ascii = ascii && c < 0x80;
+    }
+    if (ascii) {
+        out.assign(wide.begin(), wide.end());
+        return out;
+    }
     Converter& cv = toCp949();
     // Most texts convert whole; only a text with a character that has no form is
     // converted one character at a time.
@@ -151,17 +163,21 @@ std::u16string fromAnsi(std::string_view narrow) {
     return out;
 }
 
-std::u16string fromUtf8(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
+namespace {
+
+// Calls sink(code point) for each character of s; a byte that doesn't start a valid
+// UTF-8 sequence gives U+FFFD and decoding goes on at the next byte.
+template <class Sink>
+void decodeUtf8(std::string_view s, Sink&& sink) {
     size_t i = 0;
     while (i < s.size()) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         uint32_t cp = 0;
         size_t len = 0;
         if (b < 0x80) {
-            cp = b;
-            len = 1;
+            sink(static_cast<uint32_t>(b));
+            ++i;
+            continue;
         } else if (b >= 0xC2 && b <= 0xDF) {
             cp = b & 0x1F;
             len = 2;
@@ -184,10 +200,39 @@ std::u16string fromUtf8(std::string_view s) {
             good = false;
         }
         if (!good) {
-            out.push_back(u'\xFFFD');
+            sink(0xFFFDu);
             ++i;
             continue;
         }
+        sink(cp);
+        i += len;
+    }
+}
+
+bool isAscii(std::string_view s) {
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Characters that are composed already and never compose with what follows them are
+// the common case of names (Latin, composed Hangul syllables); they need no library call.
+bool plainlyComposed(std::string_view s) {
+    bool plain = true;
+    decodeUtf8(
+        s, [&](uint32_t cp) { plain = plain && (cp < 0x300 || (cp >= 0xAC00 && cp <= 0xD7A3)); });
+    return plain;
+}
+
+}  // namespace
+
+std::u16string fromUtf8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    decodeUtf8(s, [&](uint32_t cp) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -195,8 +240,30 @@ std::u16string fromUtf8(std::string_view s) {
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += len;
+    });
+    return out;
+}
+
+size_t utf16Length(std::string_view s) {
+    size_t n = 0;
+    decodeUtf8(s, [&](uint32_t cp) { n += cp >= 0x10000 ? 2 : 1; });
+    return n;
+}
+
+std::string toNfc(std::string_view utf8) {
+    if (isAscii(utf8) || plainlyComposed(utf8)) {
+        return std::string(utf8);
     }
+    utf8proc_uint8_t* composed = nullptr;
+    const utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                     static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (n < 0) {
+        return std::string(utf8);  // not valid UTF-8: left to the callers' substitutes
+    }
+    std::string out(reinterpret_cast<const char*>(composed), static_cast<size_t>(n));
+    std::free(composed);
     return out;
 }
 
@@ -228,6 +295,23 @@ std::string toUtf8(std::u16string_view w) {
         }
     }
     return out;
+}
+
+std::string toNfcPath(std::string_view path) {
+    if (isAscii(path)) {
+        return std::string(path);
+    }
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        out += toNfc(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        if (slash == std::string_view::npos) {
+            return out;
+        }
+        out.push_back('/');
+        start = slash + 1;
+    }
 }
 
 std::string ansiToUtf8(std::string_view narrow) {

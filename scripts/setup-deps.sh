@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev libgl-dev
     libtinyxml-dev
     libcurl4-openssl-dev
+    libutf8proc-dev qt6-translations-l10n
     nginx-light curl wget
     fonts-nanum xdg-utils imagemagick
 )
