@@ -15,64 +15,66 @@ void realSleep(uint32_t ms) {
     platform::sleepMs(ms);
 }
 
-// One folder as the walk knows it. The shown form is built from the parent's and the
-// entry's name, so no full path is converted again at every level.
-struct WalkFolder {
-    const std::string& exact;  // the bytes on disk
-    std::string narrow;        // composed, in code page 949
-    size_t wideLength;         // UTF-16 units of `exact`, for the pattern limit
+// What a walk reuses from entry to entry, so that an entry costs no allocation and
+// no full path is converted again: the shown path grows and shrinks with the walk.
+struct WalkScratch {
+    std::string utf8Term;  // the composed term in UTF-8, matched against composed names
+    std::string narrow;    // shown (composed, code page 949) form of the current path
+    std::string status;
+    std::string composed;
 };
 
 bool endsWithSlash(const std::string& s) {
     return !s.empty() && s.back() == '/';
 }
 
-std::string joinNarrow(const std::string& folder, const std::string& name) {
-    std::string out;
-    out.reserve(folder.size() + name.size() + 1);
-    out.append(folder);
-    if (!endsWithSlash(folder)) {
-        out.push_back('/');
-    }
-    out.append(name);
-    return out;
-}
-
-void walkFolder(const LocalWalk& walk, const WalkFolder& folder) {
+// `wideLength`: UTF-16 units of `folder`, for the pattern limit. scratch.narrow holds
+// the folder's shown form on entry and on return.
+void walkFolder(const LocalWalk& walk, WalkScratch& scratch, const std::string& folder,
+                size_t wideLength) {
     platform::FileFinder finder;
     // A folder too deep for the pattern limit is not walked; nothing overflows.
-    if (folder.wideLength + 2 <= kMaxPatternLength) {
-        finder.open(folder.exact, &walk.fences, walk.root);
+    if (wideLength + 2 <= kMaxPatternLength) {
+        finder.open(folder, &walk.fences, walk.root);
     }
     std::string remembered;
     walk.sleep(1);
+    const size_t folderEnd = scratch.narrow.size();
+    const bool slash = endsWithSlash(folder);
     while (walk.handle.isRunning() && finder.next()) {
         if (!finder.isDots()) {
             const std::string& exact = finder.exactPath();
-            const std::u16string name = platform::fromUtf8(platform::toNfc(finder.exactName()));
-            const std::string narrowName = platform::toAnsi(name);
-            WalkFolder entry{exact, joinNarrow(folder.narrow, narrowName), 0};
+            // Composed text holds the composed term exactly where its wide form holds the
+            // term's wide form, so the UTF-8 bytes are compared.
+            const std::string_view name = platform::toNfc(finder.exactName(), scratch.composed);
+            if (!endsWithSlash(scratch.narrow)) {
+                scratch.narrow.push_back('/');
+            }
+            const size_t nameStart = scratch.narrow.size();
+            platform::appendUtf8AsAnsi(scratch.narrow, name);
             if (exact != remembered) {
-                walk.handle.setLocalStatus(kLocalStatusPrefix + entry.narrow);
+                scratch.status.assign(kLocalStatusPrefix).append(scratch.narrow);
+                walk.handle.setLocalStatus(scratch.status);
                 remembered = exact;
             }
-            if (name.find(walk.term) != std::u16string::npos) {
+            if (name.find(scratch.utf8Term) != std::string_view::npos) {
                 SearchResult r;
-                r.name = narrowName;
+                r.name = scratch.narrow.substr(nameStart);
                 r.type = LocalEntryType(r.name, finder.isFolder());
-                r.target = entry.narrow;
-                r.location = entry.narrow;
+                r.target = scratch.narrow;
+                r.location = scratch.narrow;
                 r.exactTarget = exact;
-                AddResult(walk.handle, r);
+                AddResult(walk.handle, std::move(r));
             }
             if (finder.isFolder()) {
-                entry.wideLength = folder.wideLength + (endsWithSlash(folder.exact) ? 0 : 1) +
-                                   platform::utf16Length(finder.exactName());
-                walkFolder(walk, entry);
+                walkFolder(
+                    walk, scratch, exact,
+                    wideLength + (slash ? 0 : 1) + platform::utf16Length(finder.exactName()));
             } else {
                 // A file's listing is empty: of its walk only the sleep is left.
                 walk.sleep(1);
             }
+            scratch.narrow.resize(folderEnd);
         }
         walk.sleep(1);
     }
@@ -104,8 +106,10 @@ uint32_t LocalSearchProc(SearchHandle handle) {
 }
 
 void SearchFolder(const LocalWalk& walk, const std::string& folder) {
-    const std::string narrow = platform::toAnsi(platform::fromUtf8(platform::toNfcPath(folder)));
-    walkFolder(walk, WalkFolder{folder, narrow, platform::utf16Length(folder)});
+    WalkScratch scratch;
+    scratch.utf8Term = platform::toUtf8(walk.term);
+    scratch.narrow = platform::toAnsi(platform::fromUtf8(platform::toNfcPath(folder)));
+    walkFolder(walk, scratch, folder, platform::utf16Length(folder));
 }
 
 void setLocalSearchSleep(LocalSleepFn sleep) {

@@ -8,8 +8,7 @@
 // get substitutes there. The exact forms keep the bytes on disk.
 #pragma once
 
-#include <dirent.h>
-
+#include <memory>
 #include <set>
 #include <string>
 
@@ -42,7 +41,12 @@ public:
     void close();
 
 private:
-    DIR* m_dir = nullptr;
+    // The folder is read in batches of entries straight from the kernel: a walk opens
+    // thousands of folders, and this saves the directory stream's extra calls on each.
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_batch;
+    size_t m_batchPos = 0;
+    size_t m_batchEnd = 0;
     std::string m_folder;
     std::string m_name;
     std::string m_path;
