@@ -141,10 +141,9 @@ DriveSet drivesFrom(const std::vector<MountEntry>& mounts,
     // A file system seen from its top first, then in mount order (the original before
     // its binds): a later view of the same folder (or of one below it) is a bind mount
     // and is skipped.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const MountEntry* a, const MountEntry* b) {
-                         return a->root.size() < b->root.size();
-                     });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const MountEntry* a, const MountEntry* b) { return a->root.size() < b->root.size(); });
     std::vector<const MountEntry*> kept;
     const MountEntry* slash = nullptr;
     for (const MountEntry& m : mounts) {
