@@ -4,12 +4,14 @@
 
 #include "app/TrawlixDlg.h"
 #include "app/TrawlixTexts.h"
+#include "platform/qt/Translations.h"
 
 int CTrawlixApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kTextProgramName));
     // Named as the framework's profile key; the program never stores anything.
     QApplication::setOrganizationName(QString::fromUtf8(kTextProfileKey));
+    platform::InstallKoreanTranslations();
     InitTrawlixResources();
     {
         CTrawlixDlg dlg;

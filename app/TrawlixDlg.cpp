@@ -141,6 +141,14 @@ bool CTrawlixDlg::OnInitDialog() {
             w->setFont(m_fontText);
         }
     }
+    // The summary's two lines at this font are taller than its template height: the
+    // control grows to them (downwards, into the room left above the list).
+    if (m_stcSummary) {
+        const int twoLines = QFontMetrics(m_fontText).size(0, qs("가\n가")).height();
+        if (m_stcSummary->height() < twoLines) {
+            m_stcSummary->resize(m_stcSummary->width(), twoLines);
+        }
+    }
     m_fontButton = textFont();
     m_btnSearch->setFont(m_fontButton);
     // 7. The close button takes the size of its face; green is transparent, and away

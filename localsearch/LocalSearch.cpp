@@ -1,9 +1,86 @@
 #include "localsearch/LocalSearch.h"
 
+#include <atomic>
+
 #include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/FileFinder.h"
 #include "platform/Text.h"
+
+namespace {
+
+std::atomic<LocalSleepFn> g_sleep{nullptr};
+
+void realSleep(uint32_t ms) {
+    platform::sleepMs(ms);
+}
+
+// What a walk reuses from entry to entry, so that an entry costs no allocation and
+// no full path is converted again: the shown path grows and shrinks with the walk.
+struct WalkScratch {
+    std::string utf8Term;  // the composed term in UTF-8, matched against composed names
+    std::string narrow;    // shown (composed, code page 949) form of the current path
+    std::string status;
+    std::string composed;
+};
+
+bool endsWithSlash(const std::string& s) {
+    return !s.empty() && s.back() == '/';
+}
+
+// `wideLength`: UTF-16 units of `folder`, for the pattern limit. scratch.narrow holds
+// the folder's shown form on entry and on return.
+void walkFolder(const LocalWalk& walk, WalkScratch& scratch, const std::string& folder,
+                size_t wideLength) {
+    platform::FileFinder finder;
+    // A folder too deep for the pattern limit is not walked; nothing overflows.
+    if (wideLength + 2 <= kMaxPatternLength) {
+        finder.open(folder, &walk.fences, walk.root);
+    }
+    std::string remembered;
+    walk.sleep(1);
+    const size_t folderEnd = scratch.narrow.size();
+    const bool slash = endsWithSlash(folder);
+    while (walk.handle.isRunning() && finder.next()) {
+        if (!finder.isDots()) {
+            const std::string& exact = finder.exactPath();
+            // Composed text holds the composed term exactly where its wide form holds the
+            // term's wide form, so the UTF-8 bytes are compared.
+            const std::string_view name = platform::toNfc(finder.exactName(), scratch.composed);
+            if (!endsWithSlash(scratch.narrow)) {
+                scratch.narrow.push_back('/');
+            }
+            const size_t nameStart = scratch.narrow.size();
+            platform::appendUtf8AsAnsi(scratch.narrow, name);
+            if (exact != remembered) {
+                scratch.status.assign(kLocalStatusPrefix).append(scratch.narrow);
+                walk.handle.setLocalStatus(scratch.status);
+                remembered = exact;
+            }
+            if (name.find(scratch.utf8Term) != std::string_view::npos) {
+                SearchResult r;
+                r.name = scratch.narrow.substr(nameStart);
+                r.type = LocalEntryType(r.name, finder.isFolder());
+                r.target = scratch.narrow;
+                r.location = scratch.narrow;
+                r.exactTarget = exact;
+                AddResult(walk.handle, std::move(r));
+            }
+            if (finder.isFolder()) {
+                walkFolder(
+                    walk, scratch, exact,
+                    wideLength + (slash ? 0 : 1) + platform::utf16Length(finder.exactName()));
+            } else {
+                // A file's listing is empty: of its walk only the sleep is left.
+                walk.sleep(1);
+            }
+            scratch.narrow.resize(folderEnd);
+        }
+        walk.sleep(1);
+    }
+}
+
+}  // namespace
 
 std::string LocalEntryType(const std::string& narrowName, bool isFolder) {
     if (isFolder) {
@@ -15,10 +92,13 @@ std::string LocalEntryType(const std::string& narrowName, bool isFolder) {
 
 uint32_t LocalSearchProc(SearchHandle handle) {
     const platform::DriveSet drives = platform::logicalDrives();
-    const std::u16string term = platform::fromAnsi(handle.searchTerm());
+    // Composed like the names it is compared with.
+    const std::u16string term = platform::fromUtf8(
+        platform::toNfc(platform::toUtf8(platform::fromAnsi(handle.searchTerm()))));
+    const LocalSleepFn sleep = g_sleep.load() ? g_sleep.load() : realSleep;
     // No check of the flag between drives: each walk checks it before its first entry.
     for (const std::string& root : drives.roots) {
-        const LocalWalk walk{handle, term, drives.fences, root};
+        const LocalWalk walk{handle, term, drives.fences, root, sleep};
         SearchFolder(walk, root);
     }
     handle.finish();
@@ -26,34 +106,12 @@ uint32_t LocalSearchProc(SearchHandle handle) {
 }
 
 void SearchFolder(const LocalWalk& walk, const std::string& folder) {
-    platform::FileFinder finder;
-    // A folder too deep for the pattern limit is not walked; nothing overflows.
-    const size_t patternLength = platform::fromUtf8(folder).size() + 2;
-    if (patternLength <= kMaxPatternLength) {
-        finder.open(folder, &walk.fences, walk.root);
-    }
-    std::string remembered;
-    platform::sleepMs(1);
-    while (walk.handle.isRunning() && finder.next()) {
-        if (!finder.isDots()) {
-            const std::string& exact = finder.exactPath();
-            const std::string narrowPath = platform::toAnsi(finder.path());
-            if (exact != remembered) {
-                walk.handle.setLocalStatus(kLocalStatusPrefix + narrowPath);
-                remembered = exact;
-            }
-            if (finder.name().find(walk.term) != std::u16string::npos) {
-                SearchResult r;
-                r.name = platform::toAnsi(finder.name());
-                r.type = LocalEntryType(r.name, finder.isFolder());
-                r.target = narrowPath;
-                r.location = narrowPath;
-                r.exactTarget = exact;
-                AddResult(walk.handle, r);
-            }
-            // Files too: their listing is empty, so in effect every sub-folder is walked.
-            SearchFolder(walk, exact);
-        }
-        platform::sleepMs(1);
-    }
+    WalkScratch scratch;
+    scratch.utf8Term = platform::toUtf8(walk.term);
+    scratch.narrow = platform::toAnsi(platform::fromUtf8(platform::toNfcPath(folder)));
+    walkFolder(walk, scratch, folder, platform::utf16Length(folder));
+}
+
+void setLocalSearchSleep(LocalSleepFn sleep) {
+    g_sleep.store(sleep);
 }

@@ -17,12 +17,16 @@ inline constexpr char kFolderType[] = "\xC6\xC4\xC0\xCF \xC6\xFA\xB4\xF5";
 // The longest folder pattern (folder + "/*") that is listed, in UTF-16 units.
 inline constexpr size_t kMaxPatternLength = 259;
 
+// The walk's sleep of one millisecond, after opening a folder and after each entry.
+using LocalSleepFn = void (*)(uint32_t ms);
+
 // What one walk of one drive carries down the folders.
 struct LocalWalk {
     const SearchHandle& handle;
-    std::u16string term;                  // wide form of the search term
+    std::u16string term;                  // wide, composed (NFC) form of the search term
     const std::set<std::string>& fences;  // mount points not to cross
     std::string root;                     // the drive being walked
+    LocalSleepFn sleep;
 };
 
 // The thread procedure; returns 0.
@@ -30,6 +34,10 @@ uint32_t LocalSearchProc(SearchHandle handle);
 
 // Walks one folder (exact path) and, through recursion, everything below it.
 void SearchFolder(const LocalWalk& walk, const std::string& folder);
+
+// Replaces the walk's sleep for the walks that start afterwards (nullptr: the real one).
+// Only for measuring the walk's own work; the program never calls it.
+void setLocalSearchSleep(LocalSleepFn sleep);
 
 // The type column of a local entry (narrow): kFolderType for a folder, else the part of
 // the name after its last '.', or the whole name when it has none.

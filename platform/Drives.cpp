@@ -102,15 +102,22 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
 }
 
 bool isPseudoFileSystem(std::string_view fsType) {
-    static constexpr std::array<std::string_view, 28> kPseudo = {
-        "proc",        "sysfs",     "devtmpfs",   "devpts",   "tmpfs",
-        "ramfs",       "cgroup",    "cgroup2",    "overlay",  "securityfs",
-        "debugfs",     "tracefs",   "pstore",     "bpf",      "mqueue",
-        "hugetlbfs",   "configfs",  "fusectl",    "autofs",   "binfmt_misc",
-        "efivarfs",    "nsfs",      "rpc_pipefs", "squashfs", "fuse.gvfsd-fuse",
-        "fuse.portal", "selinuxfs", "shm"};
-    if (std::find(kPseudo.begin(), kPseudo.end(), fsType) != kPseudo.end()) {
-        return true;
+    // Kernel interfaces only. RAM disks (tmpfs, ramfs) hold files like any drive: /tmp
+    // is one on many systems.
+    static constexpr std::array<std::string_view, 22> kPseudo = {
+        "proc",       "sysfs",      "devtmpfs",  "devpts",      "cgroup", "cgroup2",
+        "securityfs", "debugfs",    "tracefs",   "pstore",      "bpf",    "configfs",
+        "fusectl",    "mqueue",     "hugetlbfs", "binfmt_misc", "autofs", "efivarfs",
+        "nsfs",       "rpc_pipefs", "selinuxfs", "smackfs"};
+    return std::find(kPseudo.begin(), kPseudo.end(), fsType) != kPseudo.end();
+}
+
+bool isSystemMountPoint(std::string_view mountPoint) {
+    const std::string path(mountPoint);
+    for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
+        if (within(path, system)) {
+            return true;
+        }
     }
     return false;
 }
@@ -124,21 +131,19 @@ DriveSet drivesFrom(const std::vector<MountEntry>& mounts,
         if (m.mountPoint == "/") {
             continue;  // "/" is always a root, whatever is mounted there
         }
-        if (isPseudoFileSystem(m.fsType) || !isDirectory(m.mountPoint)) {
+        if (isPseudoFileSystem(m.fsType) || isSystemMountPoint(m.mountPoint) ||
+            !isDirectory(m.mountPoint)) {
             continue;
         }
         candidates.push_back(&m);
     }
     set.fences.insert("/");
-    // A file system seen from its top first, then from shallower mount paths: a later
-    // view of the same folder (or of one below it) is a bind mount and is skipped.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const MountEntry* a, const MountEntry* b) {
-                         if (a->root.size() != b->root.size()) {
-                             return a->root.size() < b->root.size();
-                         }
-                         return a->mountPoint < b->mountPoint;
-                     });
+    // A file system seen from its top first, then in mount order (the original before
+    // its binds): a later view of the same folder (or of one below it) is a bind mount
+    // and is skipped.
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const MountEntry* a, const MountEntry* b) { return a->root.size() < b->root.size(); });
     std::vector<const MountEntry*> kept;
     const MountEntry* slash = nullptr;
     for (const MountEntry& m : mounts) {

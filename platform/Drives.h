@@ -1,8 +1,10 @@
 // The "logical drives": the roots of the mounted file systems a user keeps data on.
-// Roots come from /proc/self/mountinfo: "/" always, plus every other mounted real file
-// system; pseudo file systems are skipped, a file system mounted twice (a bind mount)
-// counts once, file bind mounts are no roots, and roots come sorted by mount path.
-// Every mount point, roots or not, is a fence a folder walk does not cross.
+// Roots come from /proc/self/mountinfo: "/" always, plus every other mounted file
+// system that can hold a user's files, RAM disks included; kernel interface file
+// systems and whatever is mounted at or below /proc, /sys, /dev and /run are skipped,
+// a file system mounted twice (a bind mount) counts once, file bind mounts are no
+// roots, and roots come sorted by mount path. Every mount point, roots or not, is a
+// fence a folder walk does not cross.
 #pragma once
 
 #include <functional>
@@ -29,8 +31,11 @@ struct DriveSet {
 // Parses mountinfo text; malformed lines are skipped.
 std::vector<MountEntry> parseMountInfo(std::string_view text);
 
-// True for file systems no user keeps documents on (proc, sysfs, tmpfs, ...).
+// True for file systems that never hold a user's files (proc, sysfs, cgroup, ...).
 bool isPseudoFileSystem(std::string_view fsType);
+
+// True for /proc, /sys, /dev, /run and every path below them.
+bool isSystemMountPoint(std::string_view mountPoint);
 
 // Picks the roots of `mounts`. isDirectory tells whether a mount point is a folder
 // (a file bind mount is not).

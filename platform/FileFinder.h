@@ -3,12 +3,12 @@
 // (the bytes on disk, for opening and for going deeper), and whether it is a folder.
 // Symbolic links are never followed: a link is an entry, never a folder. A folder that
 // is a mount point other than the walk's own root is not listed, so a walk never
-// crosses into another file system. Names that are not valid UTF-8 get substitutes in
-// the wide forms; the exact path keeps them.
+// crosses into another file system. The wide forms are composed (NFC), so a name stored
+// decomposed shows and matches like the composed one; names that are not valid UTF-8
+// get substitutes there. The exact forms keep the bytes on disk.
 #pragma once
 
-#include <dirent.h>
-
+#include <memory>
 #include <set>
 #include <string>
 
@@ -30,6 +30,7 @@ public:
     // Moves to the next entry, "." and ".." included; false at the end.
     bool next();
 
+    // Composed (NFC) wide forms; path() composes each component on its own.
     std::u16string name() const;
     std::u16string path() const;
     const std::string& exactName() const { return m_name; }
@@ -40,7 +41,12 @@ public:
     void close();
 
 private:
-    DIR* m_dir = nullptr;
+    // The folder is read in batches of entries straight from the kernel: a walk opens
+    // thousands of folders, and this saves the directory stream's extra calls on each.
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_batch;
+    size_t m_batchPos = 0;
+    size_t m_batchEnd = 0;
     std::string m_folder;
     std::string m_name;
     std::string m_path;

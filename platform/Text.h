@@ -18,6 +18,24 @@ std::u16string fromAnsi(std::string_view narrow);
 std::u16string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::u16string_view wide);
 
+// The composed form (NFC) of UTF-8 text: a name decomposed into conjoining jamo, as
+// some file servers and archives store it, becomes the syllables it shows. Text that is
+// not valid UTF-8 comes back unchanged.
+std::string toNfc(std::string_view utf8);
+// The same without a copy where the text is composed already: the result views either
+// `utf8` or `scratch`.
+std::string_view toNfc(std::string_view utf8, std::string& scratch);
+// The same for a '/' separated path, component by component, so one component that is
+// not UTF-8 leaves the others composed.
+std::string toNfcPath(std::string_view path);
+
+// The number of UTF-16 units fromUtf8 would give, without building the text.
+size_t utf16Length(std::string_view utf8);
+
+// Append the code page 949 form to `out`, as toAnsi and utf8ToAnsi would give it.
+void appendAnsi(std::string& out, std::u16string_view wide);
+void appendUtf8AsAnsi(std::string& out, std::string_view utf8);
+
 // Code page 949 <-> UTF-8, through UTF-16.
 std::string ansiToUtf8(std::string_view narrow);
 std::string utf8ToAnsi(std::string_view utf8);

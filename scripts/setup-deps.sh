@@ -11,6 +11,7 @@ packages=(
     libtinyxml-dev
     libcurl4-openssl-dev
     libssl-dev openssl
+    libutf8proc-dev qt6-translations-l10n
     nginx-light curl wget
     fonts-nanum xdg-utils imagemagick
 )

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <string>
 
+#include "platform/qt/Translations.h"
 #include "updater/ui/AutoUpdateMgrApp.h"
 #include "updater/ui/SystemServices.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     // Options are never interpreted, not even the toolkit's own.
     int toolkitArgc = 1;
     QApplication qapp(toolkitArgc, argv);
+    platform::InstallKoreanTranslations();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         commandLine += (i > 1 ? " " : "") + std::string(argv[i]);

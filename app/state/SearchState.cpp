@@ -128,6 +128,10 @@ void SearchHandle::finish() const {
 }
 
 int32_t AddResult(const SearchHandle& handle, const SearchResult& result) {
+    return AddResult(handle, SearchResult(result));
+}
+
+int32_t AddResult(const SearchHandle& handle, SearchResult&& result) {
     SearchState& state = *handle.m_state;
     int32_t key = 0;
     {
@@ -138,7 +142,8 @@ int32_t AddResult(const SearchHandle& handle, const SearchResult& result) {
         if (!state.m_results.empty()) {
             key = state.m_results.rbegin()->first + 1;
         }
-        state.m_results.emplace(key, result);
+        // The new key is the largest: it goes at the end, without a search from the root.
+        state.m_results.emplace_hint(state.m_results.end(), key, std::move(result));
     }
     // Posting after the lock: as designed, and it never waits anyway.
     state.post(SEARCH_EVENT_RESULT, ResultEventParam(handle.m_generation, key));

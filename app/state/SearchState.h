@@ -118,7 +118,7 @@ public:
 
 private:
     friend class SearchHandle;
-    friend int32_t AddResult(const SearchHandle& handle, const SearchResult& result);
+    friend int32_t AddResult(const SearchHandle& handle, SearchResult&& result);
 
     // Caller holds g_searchLock.
     bool isCurrentLocked(uint32_t generation) const;
@@ -161,7 +161,7 @@ public:
     SearchState& state() const { return *m_state; }
 
 private:
-    friend int32_t AddResult(const SearchHandle& handle, const SearchResult& result);
+    friend int32_t AddResult(const SearchHandle& handle, SearchResult&& result);
 
     std::shared_ptr<SearchState> m_state;
     uint32_t m_generation;
@@ -172,3 +172,5 @@ private:
 // Adds a copy of result under the next key (largest key + 1, 0 when empty) and posts
 // SEARCH_EVENT_RESULT. Returns the key, or -1 when the handle's search is stale.
 int32_t AddResult(const SearchHandle& handle, const SearchResult& result);
+// The same, moving the worker's record in (a walk adds many and keeps none).
+int32_t AddResult(const SearchHandle& handle, SearchResult&& result);

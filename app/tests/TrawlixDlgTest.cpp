@@ -454,4 +454,24 @@ TEST_F(TrawlixDlgTest, ASecondSearchEmptiesTheListFirst) {
     EXPECT_EQ(list()->GetItemData(0), 0);
 }
 
+// Both lines of the summary show whole at the 22-pixel text font, above the list.
+TEST_F(TrawlixDlgTest, TheSummaryShowsBothLinesWhole) {
+    engine.release->set();
+    search(qs("보고서"));
+    ASSERT_TRUE(processUntil([&] { return item(IDC_STC_SUMMARY)->isVisible(); }));
+    QWidget* summary = item(IDC_STC_SUMMARY);
+    EXPECT_GE(summary->height(), summary->sizeHint().height());
+    EXPECT_GE(summary->height(), 2 * QFontMetrics(summary->font()).lineSpacing());
+    EXPECT_LE(summary->geometry().bottom(), item(IDC_LIST_RESULTS)->geometry().top() - 1);
+    saveShot("trawlix-summary.png");
+}
+
+// The main window is a fixed dialog frame at its 800 x 600 client size.
+TEST_F(TrawlixDlgTest, TheWindowCannotBeResized) {
+    EXPECT_EQ(dlg->size(), QSize(800, 600));
+    dlg->resize(1000, 700);
+    EXPECT_EQ(dlg->size(), QSize(800, 600));
+    EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+}
+
 }  // namespace

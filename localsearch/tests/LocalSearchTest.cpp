@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -169,6 +170,84 @@ TEST_F(LocalSearchTest, ClearingTheFlagStopsTheWalkAndStillPostsDone) {
     EXPECT_TRUE(run.poster->waitFor(SEARCH_EVENT_DONE, 1));
     worker.join();
     EXPECT_LT(run.poster->count(SEARCH_EVENT_LOCAL_STATUS), 300u);
+}
+
+// The same Korean names composed and decomposed into jamo (as archives and file
+// servers from other systems leave them): both are found and both show composed, while
+// each result still opens by the bytes on disk.
+TEST_F(LocalSearchTest, DecomposedHangulNamesMatchAndShowComposed) {
+    const std::string nfcHangul = "\xED\x95\x9C";  // 한
+    const std::string nfdHangul = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";
+    const std::string nfcReport = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.hwp";  // 보고서.hwp
+    const std::string nfdReport =
+        "\xE1\x84\x87\xE1\x85\xA9\xE1\x84\x80\xE1\x85\xA9\xE1\x84\x89\xE1\x85\xA5.hwp";
+    makeDir(root + "/" + nfdHangul);
+    makeFile(root + "/" + nfdHangul + "/" + nfdReport);
+    makeDir(root + "/" + nfcHangul);
+    makeFile(root + "/" + nfcHangul + "/" + nfdReport);
+
+    const std::string shownFolder = ansi(root + "/" + nfcHangul);
+    struct Case {
+        std::string term;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {ansi("\xEB\xB3\xB4\xEA\xB3\xA0"),  // 보고
+         {{ansi(nfcReport), "hwp", ansi(root + "/" + nfcReport)},
+          {ansi(nfcReport), "hwp", shownFolder + "/" + ansi(nfcReport)}}},
+        {ansi(nfcHangul), {{ansi(nfcHangul), kFolderType, shownFolder}}},
+    };
+    for (const Case& c : cases) {
+        LocalRun run;
+        run.start(c.term);
+        LocalSearchProc(*run.handle);
+        std::multiset<std::tuple<std::string, std::string, std::string>> rows;
+        std::set<std::string> exact;
+        {
+            platform::ScopedLock lock(g_searchLock);
+            for (const auto& [key, r] : run.state->m_results) {
+                rows.emplace(r.name, r.type, r.location);
+                exact.insert(r.exactTarget);
+                EXPECT_EQ(access(r.exactTarget.c_str(), F_OK), 0) << r.exactTarget;
+                EXPECT_EQ(r.name.find('?'), std::string::npos);
+            }
+        }
+        // Both folders are listed under the composed name, each with its own bytes.
+        if (c.term == ansi(nfcHangul)) {
+            EXPECT_EQ(rows.size(), 2u);
+            EXPECT_EQ(exact,
+                      (std::set<std::string>{root + "/" + nfcHangul, root + "/" + nfdHangul}));
+        } else {
+            EXPECT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows.count({ansi(nfcReport), "hwp", shownFolder + "/" + ansi(nfcReport)}),
+                      2u);
+            EXPECT_EQ(exact.size(), 3u);
+        }
+        for (const auto& row : c.rows) {
+            EXPECT_TRUE(rows.count(row)) << std::get<2>(row);
+        }
+    }
+}
+
+std::atomic<int> g_sleeps{0};
+void countSleep(uint32_t ms) {
+    EXPECT_EQ(ms, 1u);
+    ++g_sleeps;
+}
+
+// The walk yields after opening each folder (files included, whose listing is empty) and
+// after every entry, "." and ".." among them.
+TEST_F(LocalSearchTest, TheWalkSleepsOncePerListingAndOncePerEntry) {
+    g_sleeps = 0;
+    setLocalSearchSleep(countSleep);
+    LocalRun run;
+    run.start("nothing-matches");
+    LocalSearchProc(*run.handle);
+    setLocalSearchSleep(nullptr);
+    // 11 entries below the root, each listed (or refused) once, plus the root's listing;
+    // 11 entries plus "." and ".." of the 3 folders that open (root, portfolio, deep).
+    EXPECT_EQ(g_sleeps.load(), (1 + 11) + (11 + 2 * 3));
+    EXPECT_EQ(run.poster->count(SEARCH_EVENT_LOCAL_STATUS), 11u);
 }
 
 TEST(LocalEntryTypeTest, TypeColumn) {

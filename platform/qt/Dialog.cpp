@@ -84,7 +84,8 @@ bool CDialogBase::Create() {
         return false;
     }
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QString::fromStdString(m_template.title));
     QFont font;
     font.setFamilies({QString::fromStdString(m_template.fontFace), QStringLiteral("NanumGothic")});
@@ -135,7 +136,11 @@ bool CDialogBase::Create() {
         setTabOrder(order[i - 1], order[i]);
     }
     m_created = true;
-    if (OnInitDialog()) {
+    const bool focusFirst = OnInitDialog();
+    // A dialog frame is fixed: the size the initialisation left is the size for good, so
+    // no unpainted area can ever show beside the dialog's picture.
+    setFixedSize(size());
+    if (focusFirst) {
         for (QWidget* w : order) {
             if (w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
                 w->setFocus();

@@ -1,6 +1,7 @@
 #include "platform/qt/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 
@@ -13,19 +14,26 @@ std::function<int(const MessageBoxRequest&)>& handler() {
 
 int showReal(const MessageBoxRequest& r) {
     QMessageBox box(r.parent);
+    PrepareMessageBox(box, r);
+    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+}  // namespace
+
+void PrepareMessageBox(QMessageBox& box, const MessageBoxRequest& r) {
     box.setWindowTitle(r.title);
     box.setText(r.text);
     box.setIcon(QMessageBox::NoIcon);
     if (r.buttons == MessageBoxButtons::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
+        // Set here, not left to the toolkit's translations, which may be missing.
+        box.button(QMessageBox::Cancel)->setText(QString::fromUtf8(kTextButtonCancel));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kTextButtonOk));
 }
-
-}  // namespace
 
 int MessageBox(QWidget* parent, const QString& text, const QString& title,
                MessageBoxButtons buttons) {

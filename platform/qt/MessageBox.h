@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 namespace platform {
@@ -20,6 +21,13 @@ struct MessageBoxRequest {
     QString title;
     MessageBoxButtons buttons;
 };
+
+// The standard buttons' Korean texts, as the system the programs are made for shows them.
+inline constexpr char kTextButtonOk[] = "확인";
+inline constexpr char kTextButtonCancel[] = "취소";
+
+// Sets up a box for the request: text, title and the Korean buttons (OK is the default).
+void PrepareMessageBox(QMessageBox& box, const MessageBoxRequest& request);
 
 // Shows the box modally and returns IDOK or IDCANCEL.
 int MessageBox(QWidget* parent, const QString& text, const QString& title,

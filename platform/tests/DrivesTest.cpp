@@ -46,6 +46,36 @@ TEST(DrivesTest, RootsSkipPseudoBindAndFileMountsInPathOrder) {
     }
 }
 
+// RAM disks and every other file system that can hold files are drives; kernel
+// interfaces and whatever lies at or below /proc, /sys, /dev and /run are not.
+TEST(DrivesTest, RamDisksAreDrivesAndSystemFoldersAreNot) {
+    const auto set = drivesFrom(
+        parseMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       "2 1 0:30 / /tmp rw - tmpfs tmpfs rw\n"
+                       "3 1 0:31 / /mnt/ram rw - ramfs ramfs rw\n"
+                       "4 1 0:30 / /srv/tmp-again rw - tmpfs tmpfs rw\n"  // /tmp bound again
+                       "5 1 7:0 / /snap/app/1 ro - squashfs /dev/loop0 ro\n"
+                       "6 1 0:40 / /home/alice/Remote rw - fuse.sshfs host: rw\n"
+                       "7 1 0:5 / /dev rw - devtmpfs udev rw\n"
+                       "8 7 0:32 / /dev/shm rw - tmpfs tmpfs rw\n"
+                       "9 1 0:33 / /run rw - tmpfs tmpfs rw\n"
+                       "10 9 0:34 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                       "11 1 0:35 / /proc rw - proc proc rw\n"
+                       "12 11 0:36 / /proc/sys/fs/binfmt_misc rw - autofs systemd-1 rw\n"
+                       "13 1 0:37 / /sys rw - sysfs sysfs rw\n"
+                       "14 13 0:38 / /sys/kernel/security rw - securityfs securityfs rw\n"
+                       "15 1 0:39 / /var/lib/nfs/rpc_pipefs rw - rpc_pipefs sunrpc rw\n"
+                       "16 1 0:41 / /mnt/hp rw - hugetlbfs hugetlbfs rw\n"
+                       "17 1 0:42 / /mnt/cg rw - cgroup2 cgroup2 rw\n"
+                       "18 1 0:43 / /runner rw - tmpfs tmpfs rw\n"),
+        [](const std::string&) { return true; });
+    EXPECT_EQ(set.roots, (std::vector<std::string>{"/", "/home/alice/Remote", "/mnt/ram", "/runner",
+                                                   "/snap/app/1", "/tmp"}));
+    for (const char* fence : {"/tmp", "/srv/tmp-again", "/dev/shm", "/run/user/1000"}) {
+        EXPECT_TRUE(set.fences.count(fence)) << fence;
+    }
+}
+
 TEST(DrivesTest, SlashIsAlwaysARootEvenOnAnOverlay) {
     const auto set = drivesFrom(parseMountInfo("1 0 0:40 / / rw - overlay overlay rw\n"
                                                "2 1 0:41 / /proc rw - proc proc rw\n"),

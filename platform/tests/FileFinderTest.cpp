@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/Text.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -72,6 +73,23 @@ TEST_F(FileFinderTest, InvalidUtf8NamesGetSubstitutesButKeepTheirBytes) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(FileFinderTest, DecomposedNamesShowComposedAndKeepTheirBytes) {
+    // 보고서 in conjoining jamo, in a folder named 한 in jamo as well.
+    const std::string nfdFolder = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";
+    const std::string nfdName =
+        "\xE1\x84\x87\xE1\x85\xA9\xE1\x84\x80\xE1\x85\xA9\xE1\x84\x89\xE1\x85\xA5.hwp";
+    ASSERT_EQ(mkdir((dir + "/" + nfdFolder).c_str(), 0755), 0);
+    std::ofstream(dir + "/" + nfdFolder + "/" + nfdName) << "x";
+    FileFinder f;
+    ASSERT_TRUE(f.open(dir + "/" + nfdFolder));
+    while (f.next() && f.isDots()) {
+    }
+    EXPECT_EQ(f.exactName(), nfdName);
+    EXPECT_EQ(f.name(), u"\uBCF4\uACE0\uC11C.hwp");
+    EXPECT_EQ(f.path(), platform::fromUtf8(dir) + u"/\uD55C/\uBCF4\uACE0\uC11C.hwp");
+    EXPECT_EQ(access(f.exactPath().c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -76,6 +76,56 @@ TEST(Utf8, InvalidBytesGetSubstitutesAndValidOnesRoundTrip) {
     EXPECT_EQ(ansiToUtf8("\xB3\xBB x"), "\xEB\x82\xB4 x");
 }
 
+struct NfcCase {
+    const char* label;
+    std::string in;
+    std::string composed;
+};
+
+class Nfc : public ::testing::TestWithParam<NfcCase> {};
+
+TEST_P(Nfc, ComposesAndLeavesTheRestAlone) {
+    const auto& c = GetParam();
+    EXPECT_EQ(toNfc(c.in), c.composed);
+    EXPECT_EQ(toNfc(c.composed), c.composed);
+}
+
+// 보고서 and 한글 decomposed into conjoining jamo, as some file servers store names.
+const char kNfdBogoseo[] =
+    "\xE1\x84\x87\xE1\x85\xA9\xE1\x84\x80\xE1\x85\xA9\xE1\x84\x89\xE1\x85\xA5";
+const char kNfcBogoseo[] = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Nfc,
+    ::testing::Values(
+        NfcCase{"hangul_jamo", std::string(kNfdBogoseo) + ".hwp",
+                std::string(kNfcBogoseo) + ".hwp"},
+        NfcCase{"final_consonants",
+                "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF",
+                "\xED\x95\x9C\xEA\xB8\x80"},
+        // A composed syllable followed by a trailing consonant jamo composes with it.
+        NfcCase{"syllable_then_jamo", "\xEA\xB0\x80\xE1\x86\xA8", "\xEA\xB0\x81"},
+        NfcCase{"latin_accent", "e\xCC\x81te", "\xC3\xA9te"},
+        NfcCase{"ascii", "report.doc", "report.doc"},
+        // Compatibility jamo stay: the comparison is exact, not a compatibility match.
+        NfcCase{"compatibility_jamo", "\xE3\x84\xB1", "\xE3\x84\xB1"},
+        NfcCase{"invalid_utf8", std::string(kNfdBogoseo) + "\xFF",
+                std::string(kNfdBogoseo) + "\xFF"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(NfcPath, EachComponentOnItsOwn) {
+    EXPECT_EQ(toNfcPath(std::string("/home/") + kNfdBogoseo + "/bad\xFF/" + kNfdBogoseo),
+              std::string("/home/") + kNfcBogoseo + "/bad\xFF/" + kNfcBogoseo);
+    EXPECT_EQ(toNfcPath("/"), "/");
+}
+
+TEST(Utf8, Utf16LengthIsTheLengthOfTheWideForm) {
+    for (const std::string& s : {std::string(""), std::string("abc"), std::string(kNfdBogoseo),
+                                 std::string("x\xF0\x9F\x98\x80y\xFF\xC0\xAF\xE1\x84")}) {
+        EXPECT_EQ(utf16Length(s), fromUtf8(s).size()) << s;
+    }
+}
+
 TEST(Cp949Threads, ManyThreadsConvertAtOnce) {
     const std::u16string wide = u"\uB0B4\uCEF4\uD4E8\uD130 \u0175 report";
     const std::string narrow = toAnsi(wide);
