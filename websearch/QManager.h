@@ -44,4 +44,16 @@ public:
     int32_t qlimit;
     std::set<Url> visited;
     size_t visitedLimit = kVisitedLimit;
+
+private:
+    // Records url as seen without queueing it; false when it was seen before.
+    bool record(const Url& url);
+    // Records url as seen and queued; false when it was queued before. A URL that was
+    // only recorded may still be queued once.
+    bool markQueued(const Url& url);
+
+    // The URLs of visited that were recorded and never queued (the links of an engine
+    // page other than its result wrappers), so that a result or a later page that leads
+    // to one of them still queues it.
+    std::set<Url> m_recordedOnly;
 };
