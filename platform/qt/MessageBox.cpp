@@ -14,6 +14,8 @@ std::function<int(const MessageBoxRequest&)>& handler() {
 int showReal(const MessageBoxRequest& r) {
     QMessageBox box(r.parent);
     box.setWindowTitle(r.title);
+    // The text may hold a term or a path: shown as given, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     box.setIcon(QMessageBox::NoIcon);
     if (r.buttons == MessageBoxButtons::OkCancel) {
