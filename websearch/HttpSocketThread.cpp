@@ -124,8 +124,8 @@ void HttpSocketThread::signalCycle(InFlightUrl& done) {
     platform::ScopedLock crawl(g_crawlLock);
     int32_t queued = 0;
     {
-        // Done and counted out before the source hears of the cycle, so that its
-        // drained test never sees a URL still in flight.
+        // Counted out before the source hears of the cycle: its drained test, made on
+        // that signal, must not count this URL as still in flight.
         platform::ScopedLock lock(m_queueGuard->lock);
         done.finish();
         queued = m_queueGuard->queue->size();
