@@ -23,8 +23,10 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
             continue;
         }
         // Of an engine page only the result wrappers are followed; its other links are
-        // recorded as seen, not queued.
-        if (!record(candidate) || !platform::startsWithFolded(candidate.path, "/url")) {
+        // recorded as seen, not queued. The engine's own pages are never fetched past the
+        // seed, so only links elsewhere are kept for a later page to queue.
+        if (!record(candidate, !isEngineHost(config, candidate.host)) ||
+            !platform::startsWithFolded(candidate.path, "/url")) {
             continue;
         }
         const std::string target = candidate.queryValue("q=");
@@ -39,11 +41,13 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
     }
 }
 
-bool QManager::record(const Url& url) {
+bool QManager::record(const Url& url, bool mayQueueLater) {
     if (!visited.insert(url).second) {
         return false;
     }
-    m_recordedOnly.insert(url);
+    if (mayQueueLater) {
+        m_recordedOnly.insert(url);
+    }
     return true;
 }
 
