@@ -9,15 +9,10 @@
 namespace {
 
 using platform::lenientDecimal;
-using platform::lowerAscii;
 
+// prefix is written in lower case.
 bool startsWithNoCase(const std::string& s, size_t at, const char* prefix) {
-    for (size_t i = 0; prefix[i] != '\0'; ++i) {
-        if (at + i >= s.size() || lowerAscii(s[at + i]) != lowerAscii(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
+    return at <= s.size() && platform::startsWithFolded(std::string_view(s).substr(at), prefix);
 }
 
 }  // namespace
@@ -68,10 +63,11 @@ bool CrawlerArgv::apply(std::string arg) {
         case 3: {
             FsPath path(value);
             if (!path.exists()) {
-                // One level only, named by the value as given.
+                // One level only, named by the value as given. Like the make-directory call
+                // it stands for, this fails when the name is taken: a directory that exists
+                // but cannot be listed is an error, not an output directory.
                 std::error_code ec;
-                std::filesystem::create_directory(value, ec);
-                if (ec) {
+                if (!std::filesystem::create_directory(value, ec) || ec) {
                     throw Exception{kErrorArgOutput + value};
                 }
             }

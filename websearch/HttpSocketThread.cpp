@@ -58,33 +58,27 @@ int32_t HttpSocketThread::run() {
     LinkExtractor extractor;
     std::string previous;
     try {
-        Url current = takeNext();
+        // Stopped while holding a URL, the worker gives it up: it leaves the count with
+        // the value.
+        InFlightUrl current = takeNext();
         while (m_running) {
             platform::sleepMs(1);
             m_workSem.wait();
-            if (!m_running || current.compose(kPartAll).empty()) {
+            if (!m_running || current.url().compose(kPartAll).empty()) {
                 break;
             }
-            crawlOne(client, extractor, current, previous);
-            signalCycle();
+            crawlOne(client, extractor, current.url(), previous);
+            signalCycle(current);
             current = takeNext();
         }
     } catch (const QManager::QException&) {
         // The queue ran dry: the usual end of a crawl.
-        return 0;
     }
-    // Stopped while holding a URL: it is given up, not done.
-    platform::ScopedLock lock(m_queueGuard->lock);
-    --m_queueGuard->inFlight;
     return 0;
 }
 
-Url HttpSocketThread::takeNext() {
-    platform::ScopedLock lock(m_queueGuard->lock);
-    Url next = m_queueGuard->queue->front();
-    m_queueGuard->queue->pop();
-    ++m_queueGuard->inFlight;
-    return next;
+InFlightUrl HttpSocketThread::takeNext() {
+    return InFlightUrl::take(*m_queueGuard);
 }
 
 void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, const Url& current,
@@ -126,12 +120,14 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     }
 }
 
-void HttpSocketThread::signalCycle() {
+void HttpSocketThread::signalCycle(InFlightUrl& done) {
     platform::ScopedLock crawl(g_crawlLock);
     int32_t queued = 0;
     {
+        // Counted out before the source hears of the cycle: its drained test, made on
+        // that signal, must not count this URL as still in flight.
         platform::ScopedLock lock(m_queueGuard->lock);
-        --m_queueGuard->inFlight;
+        done.finish();
         queued = m_queueGuard->queue->size();
     }
     for (int32_t i = 0; i < queued && m_workSem.release(); ++i) {

@@ -45,15 +45,15 @@ protected:
     int32_t run() override;
 
 private:
-    // Under the guard lock: copies and removes the first URL and counts it in flight;
-    // raises QManager::QException when the queue is empty.
-    Url takeNext();
+    // Under the guard lock: copies and removes the first URL, counted in flight while
+    // the value holds it; raises QManager::QException when the queue is empty.
+    InFlightUrl takeNext();
     // Fetches and processes one URL (everything of a cycle but its pacing).
     void crawlOne(HttpClient& client, LinkExtractor& extractor, const Url& current,
                   std::string& previous);
     // The end of a cycle: the current URL is done, further cycles may start, the source is
     // told.
-    void signalCycle();
+    void signalCycle(InFlightUrl& done);
     // Sleeps up to ms, cut short when the worker is asked to stop.
     void pause(uint32_t ms);
 

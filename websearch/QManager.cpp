@@ -1,27 +1,7 @@
 #include "websearch/QManager.h"
 
+#include "platform/Ascii.h"
 #include "websearch/WebConfig.h"
-
-namespace {
-
-bool isResultWrapper(const std::string& path) {
-    static constexpr char kWrapper[] = "/url";
-    if (path.size() < 4) {
-        return false;
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        char c = path[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != kWrapper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 QManager::QManager(int32_t qlimit) : qlimit(qlimit) {}
 
@@ -36,26 +16,41 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
             return;
         }
         const Url candidate(resolveUrl(base, Url(link)).compose(kPartAll));
-        if (visited.count(candidate) != 0) {
-            continue;
-        }
-        visited.insert(candidate);
         if (!enginePage) {
-            push(candidate.compose(kPartAll), depth);
+            if (markQueued(candidate)) {
+                push(candidate.compose(kPartAll), depth);
+            }
             continue;
         }
-        if (!isResultWrapper(candidate.path)) {
+        // Of an engine page only the result wrappers are followed; its other links are
+        // recorded as seen, not queued. The engine's own pages are never fetched past the
+        // seed, so only links elsewhere are kept for a later page to queue.
+        if (!record(candidate, !isEngineHost(config, candidate.host)) ||
+            !platform::startsWithFolded(candidate.path, "/url")) {
             continue;
         }
         const std::string target = candidate.queryValue("q=");
         if (target.compare(0, 4, "http") != 0) {
             continue;
         }
-        // The engine lists a document under several wrappers: the unwrapped target is
-        // seen once like any other URL.
-        const Url unwrapped(target, depth);
-        if (visited.insert(unwrapped).second) {
+        // The engine lists a document under several wrappers, and may link it plainly
+        // as well: the unwrapped target is queued once, whatever came before it.
+        if (markQueued(Url(target, depth))) {
             push(target, depth);
         }
     }
+}
+
+bool QManager::record(const Url& url, bool mayQueueLater) {
+    if (!visited.insert(url).second) {
+        return false;
+    }
+    if (mayQueueLater) {
+        m_recordedOnly.insert(url);
+    }
+    return true;
+}
+
+bool QManager::markQueued(const Url& url) {
+    return visited.insert(url).second || m_recordedOnly.erase(url) != 0;
 }

@@ -44,4 +44,17 @@ public:
     int32_t qlimit;
     std::set<Url> visited;
     size_t visitedLimit = kVisitedLimit;
+
+private:
+    // Records url as seen without queueing it (and, unless mayQueueLater, for good);
+    // false when it was seen before.
+    bool record(const Url& url, bool mayQueueLater);
+    // Records url as seen and queued; false when it was queued before. A URL that was
+    // only recorded may still be queued once.
+    bool markQueued(const Url& url);
+
+    // The URLs of visited that were recorded and never queued (the links of an engine
+    // page to other sites), so that a result or a later page that leads to one of them
+    // still queues it.
+    std::set<Url> m_recordedOnly;
 };

@@ -19,5 +19,29 @@ struct QueueGuard {
 // Under the guard's lock: nothing is queued and no worker holds a URL.
 bool crawlDrained(QueueGuard& guard);
 
+// A URL a worker has taken from the queue: counted in the guard's inFlight from the take
+// until finish() or the end of the value, whichever comes first, so that the count is
+// kept in one place on every path (done, stopped, or left by an exception).
+class InFlightUrl {
+public:
+    InFlightUrl() = default;
+    // Takes the first URL of guard's queue and counts it; raises QManager::QException
+    // when the queue is empty (nothing is counted then).
+    static InFlightUrl take(QueueGuard& guard);
+    InFlightUrl(InFlightUrl&& other) noexcept;
+    InFlightUrl& operator=(InFlightUrl&& other) noexcept;
+    InFlightUrl(const InFlightUrl&) = delete;
+    InFlightUrl& operator=(const InFlightUrl&) = delete;
+    ~InFlightUrl();
+
+    const Url& url() const { return m_url; }
+    // The URL is done: it leaves the count (once; later calls do nothing).
+    void finish();
+
+private:
+    QueueGuard* m_guard = nullptr;  // null once finished
+    Url m_url;
+};
+
 // Held for the post-fetch part of a crawl cycle and for the end-of-cycle signal.
 extern platform::CriticalSection g_crawlLock;

@@ -2,7 +2,7 @@
 // the sink the web search writes through, then runs the source.
 #include "websearch/SearchSink.h"
 #include "websearch/Sources.h"
-#include "websearch/WebSourceSetup.h"
+#include "websearch/WebSources.h"
 
 namespace {
 

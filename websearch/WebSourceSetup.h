@@ -3,7 +3,6 @@
 // HTTP client. Nothing carries over from one source run to the next.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,20 +56,6 @@ struct SearchText {
 // The engine's and the torrent index's text preparation, from the search box's text as it
 // is now. The text goes into u encoded for its place, so the server receives it exactly.
 SearchText prepareSearchText(SearchSink* sink, const std::string& urlTemplate, TermPlace place);
-
-// Runs one crawl worker over the set-up's queue, paced cycle by cycle, until the crawl has
-// run dry or keepGoing turns false; returns when the worker has ended.
-void runCrawl(WebSourceSetup& setup, SearchSink* sink, const std::function<bool()>& keepGoing);
-
-// Fetches one form-site search for term and publishes its items.
-void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow& row,
-                         const std::string& term);
-
-// The three web sources, each a whole thread body: set-up, requests, teardown, and the
-// end of the source (flag cleared, the dialog told) in every case. They return 0.
-int32_t runEngineSource(SearchSink* sink);
-int32_t runFormSource(SearchSink* sink);
-int32_t runTorrentSource(SearchSink* sink);
 
 // The engine's result-page template and the torrent feed's seed template, for a host.
 std::string engineUrlTemplate(const std::string& engineOrigin);

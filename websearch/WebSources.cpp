@@ -1,10 +1,9 @@
-#include <functional>
+#include "websearch/WebSources.h"
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "websearch/HttpSocketThread.h"
 #include "websearch/WebConfig.h"
-#include "websearch/WebSourceSetup.h"
 
 namespace {
 

@@ -375,6 +375,67 @@ TEST_F(TrawlixDlgTest, ExcludedLocalSearchStillShowsBothStatusLines) {
     EXPECT_EQ(list()->GetItemCount(), 0);
 }
 
+// Markup in a term, a path or a URL is shown as typed, never rendered: a label that took
+// it for rich text would load /dev/zero as a picture (and die of it) or read a local file.
+TEST_F(TrawlixDlgTest, MarkupFromTheUserTheDiskAndTheWebIsShownAsPlainText) {
+    const std::string markup = "<b>x</b><img src=/dev/zero>";
+    // The engine reports a crawled URL and a document that hold the markup; the local
+    // worker is excluded, so the search ends as soon as the engine does.
+    dlg->SetWorkerProcs({[markup](SearchHandle h) -> uint32_t {
+                             h.setWebStatus(platform::toAnsi(u"[웹] ") + "http://h/" + markup);
+                             SearchResult r;
+                             r.name = markup;
+                             r.type = markup;
+                             r.target = "http://h/" + markup;
+                             r.location = markup;
+                             AddResult(h, r);
+                             h.finish();
+                             return 0;
+                         },
+                         LocalSearchProc, endAtOnce, endAtOnce});
+    auto* check = dlg->Item<CButtonST>(IDC_CHK_EXCLUDE_LOCAL);
+    ASSERT_TRUE(check);
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_EQ(check->GetCheck(), 1);
+    search(QString::fromStdString(markup));
+    // A path as the local worker would report it.
+    {
+        platform::ScopedLock lock(g_searchLock);
+        dlg->State()->m_localStatus = platform::toAnsi(u"[내컴퓨터] /tmp/") + markup;
+    }
+    dlg->PostMessage(UM_SEARCH_EVENT, SEARCH_EVENT_LOCAL_STATUS, 0);
+    ASSERT_TRUE(processUntil([&] {
+        return item(IDC_STC_SUMMARY)->isVisible() && list()->GetItemCount() == 1 &&
+               !dlg->GetDlgItemText(IDC_STC_LOCAL_STATUS).isEmpty();
+    }));
+    saveShot("trawlix-markup.png");
+
+    const QString m = QString::fromStdString(markup);
+    const std::pair<int, QString> shown[] = {
+        {IDC_STC_SUMMARY,
+         qs("[") + m +
+             qs("]에 대하여 총 1 건의 검색 결과가 있습니다\n"
+                "검색 결과의 항목을 더블클릭하면 파일을 다운로드 받을 수 있습니다")},
+        {IDC_STC_WEB_STATUS, qs("[웹] http://h/") + m},
+        {IDC_STC_LOCAL_STATUS, qs("[내컴퓨터] /tmp/") + m},
+    };
+    for (const auto& [id, text] : shown) {
+        auto* label = qobject_cast<QLabel*>(item(id));
+        ASSERT_TRUE(label) << id;
+        EXPECT_EQ(label->text(), text) << id;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << id;
+        // Painting is where a label would render markup (and load the picture).
+        EXPECT_FALSE(label->grab().isNull()) << id;
+    }
+    // Every label of the dialog, those that show no outside text yet included.
+    for (QLabel* label : dlg->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(list()->GetItemText(0, column), m);
+    }
+}
+
 TEST_F(TrawlixDlgTest, DoubleClickOpensTheRowsTargetAndBelowTheRowsNothing) {
     engine.release->set();
     search("report");

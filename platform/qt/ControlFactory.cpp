@@ -12,6 +12,13 @@
 
 namespace platform {
 
+QLabel* createPlainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QWidget* createStandardControl(const ControlSpec& desc, QWidget* parent) {
     const QString text = QString::fromUtf8(desc.text.data(), desc.text.size());
     const Qt::FocusPolicy focus = desc.has("tabstop") ? Qt::StrongFocus : Qt::NoFocus;
@@ -45,7 +52,7 @@ QWidget* createStandardControl(const ControlSpec& desc, QWidget* parent) {
         return l;
     }
     if (desc.kind == "static" || desc.kind == "blackrect") {
-        auto* s = new QLabel(text, parent);
+        auto* s = createPlainLabel(text, parent);
         s->setAlignment(desc.has("center") ? Qt::AlignHCenter | Qt::AlignTop
                                            : Qt::AlignLeft | Qt::AlignTop);
         if (desc.kind == "blackrect") {
@@ -65,7 +72,7 @@ QWidget* createStandardControl(const ControlSpec& desc, QWidget* parent) {
         return f;
     }
     if (desc.kind == "bitmap" || desc.kind == "icon") {
-        auto* s = new QLabel(parent);
+        auto* s = createPlainLabel(QString(), parent);
         s->setProperty("bitmapId", QString::fromStdString(desc.text).toInt());
         return s;
     }

@@ -22,6 +22,8 @@ int showReal(const MessageBoxRequest& r) {
 
 void PrepareMessageBox(QMessageBox& box, const MessageBoxRequest& r) {
     box.setWindowTitle(r.title);
+    // The text may hold a term or a path: shown as given, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     box.setIcon(QMessageBox::NoIcon);
     if (r.buttons == MessageBoxButtons::OkCancel) {

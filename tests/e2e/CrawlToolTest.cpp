@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/Clock.h"
 #include "tests/support/LoopbackServer.h"
@@ -86,41 +87,40 @@ TEST(CrawlTool, ASeedThatCannotBeFetchedEndsAtOnce) {
     EXPECT_EQ(run.out, "");
 }
 
-TEST(CrawlTool, CtrlCEndsTheCrawlAfterTheCycleInProgress) {
-    // Fifty documents, each answered slowly: the crawl takes seconds unless interrupted.
-    testsupport::LoopbackServer server("127.0.0.1");
+// Fifty documents behind one page, each answered slowly: the crawl takes seconds unless
+// something ends it early.
+void serveSlowSite(testsupport::LoopbackServer& server) {
     std::string page = "<html>";
     for (int i = 0; i < 50; ++i) {
         page += "<a href=\"d" + std::to_string(i) + ".pdf\">d</a>";
     }
     const std::string index = testsupport::httpResponse(200, "OK", {}, page);
     const std::string doc = testsupport::httpResponse(200, "OK", {}, "x");
-    server.setHandler([&](const std::string& request) {
+    server.setHandler([index, doc](const std::string& request) {
         testsupport::Script script;
         return script.pause(100).send(request.rfind("GET / ", 0) == 0 ? index : doc);
     });
-    ASSERT_TRUE(server.start());
+}
 
-    const std::string dir = testsupport::scratchDir("crawl-tool-interrupt");
-    const std::string out = dir + "/out";
+// trawlix-crawl on seed with its standard output on stdoutFd (standard error discarded).
+pid_t spawnCrawler(const std::string& seedUrl, int stdoutFd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string program = testsupport::programDir() + "/trawlix-crawl";
-    const std::string seed = "-seed:" + server.url("/");
+    const std::string seed = "-seed:" + seedUrl;
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(seed.c_str()), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    // Interrupt once the first document was printed.
-    const int64_t deadline = platform::steadyMs() + 20000;
-    while (webfixture::readFile(out).empty() && platform::steadyMs() < deadline) {
-        platform::sleepMs(10);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+        pid = -1;
     }
-    ASSERT_FALSE(webfixture::readFile(out).empty());
-    kill(pid, SIGINT);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit status of pid once it has ended; killed and -1 when it has not by the deadline.
+int waitForExit(pid_t pid, int64_t deadline) {
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && platform::steadyMs() < deadline) {
@@ -129,11 +129,108 @@ TEST(CrawlTool, CtrlCEndsTheCrawlAfterTheCycleInProgress) {
     if (ended == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        FAIL() << "trawlix-crawl did not end on Ctrl-C";
+        return -1;
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CrawlTool, CtrlCEndsTheCrawlAfterTheCycleInProgressWithStatus130) {
+    testsupport::LoopbackServer server("127.0.0.1");
+    serveSlowSite(server);
+    ASSERT_TRUE(server.start());
+
+    const std::string out = testsupport::scratchDir("crawl-tool-interrupt") + "/out";
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const pid_t pid = spawnCrawler(server.url("/"), fd);
+    close(fd);
+    ASSERT_GT(pid, 0);
+
+    // Interrupt once the first document was printed.
+    const int64_t deadline = platform::steadyMs() + 20000;
+    while (webfixture::readFile(out).empty() && platform::steadyMs() < deadline) {
+        platform::sleepMs(10);
+    }
+    ASSERT_FALSE(webfixture::readFile(out).empty());
+    kill(pid, SIGINT);
+    EXPECT_EQ(waitForExit(pid, deadline), 130);
     EXPECT_LT(server.connectionCount(), 10u);
+}
+
+// Standard output that fails: a pipe whose reader has gone (as behind "| head -n 1"), or
+// a full device. The crawl ends within a cycle of the failed write.
+class CrawlToolOutput : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrawlToolOutput, AFailedWriteEndsTheCrawlWithinACycle) {
+    testsupport::LoopbackServer server("127.0.0.1");
+    serveSlowSite(server);
+    ASSERT_TRUE(server.start());
+    const int64_t deadline = platform::steadyMs() + 20000;
+    pid_t pid = -1;
+    if (std::string(GetParam()) == "closed pipe") {
+        int fds[2];
+        // Close-on-exec, so that the crawler does not hold the read end itself.
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        pid = spawnCrawler(server.url("/"), fds[1]);
+        close(fds[1]);
+        ASSERT_GT(pid, 0);
+        // The reader takes one line and goes.
+        std::string line;
+        char c = 0;
+        while (line.find('\n') == std::string::npos && read(fds[0], &c, 1) == 1) {
+            line += c;
+        }
+        close(fds[0]);
+        EXPECT_EQ(line, server.url("/d0.pdf") + "\td0.pdf\tpdf\t127.0.0.1\n");
+    } else {
+        const int fd = open("/dev/full", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        pid = spawnCrawler(server.url("/"), fd);
+        close(fd);
+        ASSERT_GT(pid, 0);
+    }
+    EXPECT_EQ(waitForExit(pid, deadline), 1);
+    // The page, the document whose line failed (or the one printed before the reader
+    // went), and at most the cycles in progress around them: far from all 51.
+    EXPECT_LE(server.connectionCount(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrawlToolOutput, ::testing::Values("closed pipe", "/dev/full"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "ClosedPipe" : "DevFull");
+                         });
+
+// The printed target is the URL that was fetched: raw UTF-8 bytes in a link go out as they
+// are; code page 949 bytes are converted.
+TEST(CrawlTool, PrintsUtf8FieldsUnchangedAndConvertsCodePage949) {
+    testsupport::LoopbackServer server("127.0.0.1");
+    const std::string page =
+        "<a href=\"/\xEB\xAC\xB8\xEC\x84\x9C/\xEB\xB3\xB4\xEA\xB3\xA0.hwp\">u</a>"  // 문서/보고.hwp
+        "<a href=\"/\xB9\xAE\xBC\xAD/\xBA\xB8\xB0\xED.hwp\">c</a>";  // the same in code page 949
+    std::vector<std::string> targets;
+    std::mutex targetsLock;
+    server.setHandler([&](const std::string& request) {
+        {
+            std::lock_guard<std::mutex> lock(targetsLock);
+            targets.push_back(testsupport::requestTarget(request));
+        }
+        testsupport::Script script;
+        return script.send(testsupport::httpResponse(
+            200, "OK", {}, request.rfind("GET / ", 0) == 0 ? page : std::string("x")));
+    });
+    ASSERT_TRUE(server.start());
+    const CrawlRun run = runCrawler("-seed:" + server.url("/"), "crawl-tool-utf8");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string host = server.url("/").substr(7, server.url("/").size() - 8);
+    EXPECT_EQ(lines(run.out), (std::vector<std::string>{
+                                  "http://" + host + "/문서/보고.hwp\t보고.hwp\thwp\t127.0.0.1",
+                                  "http://" + host + "/문서/보고.hwp\t보고.hwp\thwp\t127.0.0.1",
+                              }));
+    // Both were fetched with their own bytes.
+    std::lock_guard<std::mutex> lock(targetsLock);
+    EXPECT_EQ(targets, (std::vector<std::string>{
+                           "/", "/\xEB\xAC\xB8\xEC\x84\x9C/\xEB\xB3\xB4\xEA\xB3\xA0.hwp",
+                           "/\xB9\xAE\xBC\xAD/\xBA\xB8\xB0\xED.hwp"}));
 }
 
 struct BadArgCase {

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "websearch/HttpSocketThread.h"
 #include "websearch/WebConfig.h"
-#include "websearch/WebSourceSetup.h"
+#include "websearch/WebSources.h"
 #include "websearch/tests/RecordingSink.h"
 #include "websearch/tests/TestSite.h"
 
@@ -178,6 +178,78 @@ TEST_F(CrawlWorker, EnginePagesBeyondTheSeedAreDroppedWithoutAFetch) {
     EXPECT_EQ(site.requestLines(), (std::vector<std::string>{"GET /doc.pdf HTTP/1.1"}));
     EXPECT_EQ(sink.results().size(), 1u);
 }
+
+// An engine result page in a given order of links. Letters stand for links: D and N plain
+// links to a document and a page of the site, d and n the engine's wrappers of them
+// (e and f other wrappers of the same document), O a plain link with no wrapper at all.
+struct EngineOrderCase {
+    const char* links;
+};
+
+void PrintTo(const EngineOrderCase& c, std::ostream* os) {
+    *os << c.links;
+}
+
+class EngineResultOrder : public CrawlWorker,
+                          public ::testing::WithParamInterface<EngineOrderCase> {};
+
+TEST_P(EngineResultOrder, EveryWrappedResultIsQueuedOnceWhateverComesBeforeIt) {
+    TestSite engine("127.0.0.3");
+    ASSERT_TRUE(engine.start());
+    WebConfig config = webConfig();
+    config.engineDomains = {"127.0.0.3", "engine.kr.invalid"};
+    setWebConfig(config);
+    const std::string doc = site.url("/doc.pdf"), next = site.url("/next.html");
+    std::vector<std::string> links;
+    for (const char* c = GetParam().links; *c != '\0'; ++c) {
+        switch (*c) {
+            case 'D':
+                links.push_back(doc);
+                break;
+            case 'N':
+                links.push_back(next);
+                break;
+            case 'O':
+                links.push_back(site.url("/other.pdf"));
+                break;
+            case 'd':
+                links.push_back("/url?q=" + doc + "&sa=U");
+                break;
+            case 'e':
+                links.push_back("/url?q=" + doc + "&sa=X&ved=1");
+                break;
+            case 'f':
+                links.push_back("/URL?q=" + doc);
+                break;
+            case 'n':
+                links.push_back("/url?q=" + next + "&sa=U");
+                break;
+        }
+    }
+    engine.page("/search?q=x", TestSite::links(links));
+    site.page("/doc.pdf", "x");
+    // Behind the result page: a document of its own, and one the engine linked plainly.
+    site.page("/next.html", TestSite::links({"behind.pdf", "other.pdf"}));
+    site.page("/behind.pdf", "x");
+    site.page("/other.pdf", "x");
+    WebSourceSetup setup;
+    setup.open({"-qlimit:100000", "-timeout:2", "-sock:1", "-seed:" + engine.url("/search?q=x")});
+    runCrawl(setup, &sink, [] { return true; });
+    EXPECT_EQ(engine.requestLines(), (std::vector<std::string>{"GET /search?q=x HTTP/1.1"}));
+    EXPECT_EQ(site.requestLines(),
+              (std::vector<std::string>{"GET /doc.pdf HTTP/1.1", "GET /next.html HTTP/1.1",
+                                        "GET /behind.pdf HTTP/1.1", "GET /other.pdf HTTP/1.1"}));
+    const std::string h = site.hostPort();
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{"http://" + h + "/doc.pdf doc.pdf pdf 127.0.0.1",
+                                        "http://" + h + "/behind.pdf behind.pdf pdf 127.0.0.1",
+                                        "http://" + h + "/other.pdf other.pdf pdf 127.0.0.1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineResultOrder,
+                         ::testing::Values(EngineOrderCase{"dn"}, EngineOrderCase{"DNdn"},
+                                           EngineOrderCase{"dDNn"}, EngineOrderCase{"DdeNnf"},
+                                           EngineOrderCase{"ddnn"}, EngineOrderCase{"ODdOnN"}));
 
 TEST_F(CrawlWorker, StopEndsTheCrawlAfterTheCycleInProgress) {
     std::vector<std::string> many;

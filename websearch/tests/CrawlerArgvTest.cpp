@@ -1,9 +1,17 @@
 #include "websearch/CrawlerArgv.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "platform/Clock.h"
 
 #include "tests/support/TestPaths.h"
 #include "websearch/WebConfig.h"
@@ -204,6 +212,65 @@ TEST(CrawlerArgv, OutputThatCannotBeMadeRaises) {
         }
         EXPECT_EQ(argv.output.text, "");
     }
+}
+
+// Root lists any directory whatever its mode; without the two capabilities that let it
+// pass over permission bits, it meets them like any user.
+bool dropPermissionOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// What the child reports by its exit code.
+enum UnlistableOutcome { kRaised = 0, kAccepted = 1, kOtherMessage = 2, kStillListable = 3 };
+
+TEST(CrawlerArgv, OutputThatExistsButCannotBeListedRaises) {
+    const std::string dir = testsupport::scratchDir("argv-output-unlistable") + "/closed";
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(chmod(dir.c_str(), 0), 0);
+    // The check runs in a child, whose capabilities can be dropped without touching the
+    // test process.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!dropPermissionOverride()) {
+            _exit(kStillListable);
+        }
+        if (DIR* listing = opendir(dir.c_str())) {
+            closedir(listing);
+            _exit(kStillListable);
+        }
+        CrawlerArgv argv;
+        try {
+            argv.apply("-output:" + dir);
+        } catch (const Argv::Exception& e) {
+            const bool exact =
+                e.message == "fail to open output directory: " + dir && argv.output.text.empty();
+            _exit(exact ? kRaised : kOtherMessage);
+        }
+        _exit(kAccepted);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    const int64_t deadline = platform::steadyMs() + 20000;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && platform::steadyMs() < deadline) {
+        platform::sleepMs(5);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    chmod(dir.c_str(), 0755);
+    ASSERT_EQ(ended, pid) << "the check did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kRaised);
 }
 
 }  // namespace

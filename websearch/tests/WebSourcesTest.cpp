@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "tests/support/TestPaths.h"
 #include "websearch/WebConfig.h"
-#include "websearch/WebSourceSetup.h"
+#include "websearch/WebSources.h"
 #include "websearch/tests/RecordingSink.h"
 #include "websearch/tests/TestSite.h"
 

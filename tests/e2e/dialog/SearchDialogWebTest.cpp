@@ -7,12 +7,14 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <fstream>
 
 #include "app/TrawlixDlg.h"
+#include "controls/CButtonST.h"
 #include "platform/Drives.h"
 #include "platform/Text.h"
 #include "platform/qt/ListView.h"
@@ -170,6 +172,39 @@ TEST_F(SearchDialogWeb, OneSearchFillsTheListFromAllFourWorkersAndEndsWithTheSum
     const QString dir = QString::fromStdString(testsupport::binaryDir()) + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg->grab().save(dir + "/trawlix-web-search.png"));
+}
+
+// The whole search for a term that is markup, with the own PC excluded: the finished
+// display summarises the term as typed (a label taking it for rich text would load
+// /dev/zero as a picture and die of it).
+TEST_F(SearchDialogWeb, AMarkupTermIsSearchedAndSummarisedAsTyped) {
+    const QString term = QStringLiteral("<b>x</b><img src=/dev/zero>");
+    auto* exclude = dlg->Item<CButtonST>(IDC_CHK_EXCLUDE_LOCAL);
+    ASSERT_TRUE(exclude);
+    exclude->SetCheck(1);
+    dlg->Item<QLineEdit>(IDC_EDIT_TERM)->setText(term);
+    dlg->Item<QPushButton>(IDC_BTN_SEARCH)->click();
+    ASSERT_TRUE(processUntil(
+        [&] {
+            platform::ScopedLock lock(g_searchLock);
+            return !g_engineRunning && !g_localRunning && !g_torrentRunning && !g_formRunning &&
+                   list()->GetItemCount() == static_cast<int>(dlg->State()->m_results.size());
+        },
+        60000));
+    QCoreApplication::processEvents();
+    auto* summary = dlg->Item<QLabel>(IDC_STC_SUMMARY);
+    ASSERT_TRUE(summary && summary->isVisible());
+    EXPECT_EQ(summary->text(),
+              qs("[") + term +
+                  qs("]에 대하여 총 " + std::to_string(list()->GetItemCount()) +
+                     " 건의 검색 결과가 있습니다\n검색 결과의 항목을 더블클릭하면 파일을 "
+                     "다운로드 받을 수 있습니다"));
+    EXPECT_GT(list()->GetItemCount(), 0);
+    for (auto* label : dlg->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        EXPECT_FALSE(label->grab().isNull());
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
