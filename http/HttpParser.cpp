@@ -52,31 +52,17 @@ constexpr HeaderName kHeaderNames[] = {
     {"transfer-encoding", Header::kTransferEncoding},
 };
 
-// The decimal value like the standard string-to-integer conversion (blanks, sign, leading
-// digits; none gives 0); false when it does not fit 32 bits.
-bool parseDecimal(std::string_view text, int32_t& out) {
+// A Content-Length value is a number when digits follow its blanks and sign; what comes
+// after them is ignored, as the lenient reading of the value does.
+bool hasDigits(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && isSpace(text[i])) {
         ++i;
     }
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
         ++i;
     }
-    int64_t value = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
-            return false;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
-    out = static_cast<int32_t>(value);
-    return true;
+    return i < text.size() && isDigit(text[i]);
 }
 
 }  // namespace
@@ -93,13 +79,10 @@ HttpParser::HttpParser()
 HttpParser::~HttpParser() = default;
 
 void HttpParser::reset() {
-    state = chunkState = statusCode = contentLength = chunkRemaining = startLineKind = 0;
-    host.clear();
-    location.clear();
+    state = chunkState = chunkRemaining = 0;
+    startResponse();
     body.clear();
     lineBuffer.clear();
-    setCookies.clear();
-    chunked = false;
     errorText.clear();
     truncated = false;
     m_finished = false;
@@ -107,6 +90,19 @@ void HttpParser::reset() {
     m_sizePhase = 0;
     m_sizeValue = 0;
     m_sizeLineBytes = 0;
+}
+
+void HttpParser::startResponse() {
+    statusCode = contentLength = startLineKind = 0;
+    host.clear();
+    location.clear();
+    setCookies.clear();
+    chunked = false;
+    m_lengthGiven = false;
+}
+
+bool HttpParser::isInterim() const {
+    return startLineKind == 3 && statusCode >= 100 && statusCode <= 199 && statusCode != 101;
 }
 
 void HttpParser::finish() {
@@ -180,10 +176,16 @@ void HttpParser::feedHeaders(const char* begin, const char* end) {
         }
         p = next;
         if (!more) {
+            if (isInterim()) {
+                // A 100 or 103 only comes before the real response: nothing of it counts.
+                startResponse();
+                continue;
+            }
             state = 2;
             // These never carry a body, whatever their headers announce: waiting for one
             // would only run into the receive time-out.
-            if (startLineKind == 3 && (statusCode == 204 || statusCode == 304)) {
+            if (startLineKind == 3 && ((statusCode >= 100 && statusCode <= 199) ||
+                                       statusCode == 204 || statusCode == 304)) {
                 finish();
                 return;
             }
@@ -263,7 +265,12 @@ bool HttpParser::parseHeaderLine(std::string_view line) {
         std::string_view value = line.substr(i, stop - i);
         switch (h.kind) {
             case Header::kContentLength:
-                if (!parseDecimal(value, contentLength)) {
+                // A length past 31 bits reads as the largest one: the body then stops at
+                // bodyLimit, truncated, like any other body past the limit.
+                if (hasDigits(value)) {
+                    contentLength = platform::lenientDecimal(value);
+                    m_lengthGiven = true;
+                } else {
                     fail(kErrorBadContentLength);
                 }
                 break;
@@ -311,7 +318,7 @@ void HttpParser::feedBody(const char* begin, const char* end) {
         return;
     }
     size_t n = end - begin;
-    if (contentLength > 0) {
+    if (m_lengthGiven && contentLength >= 0) {
         // Bytes past the announced length belong to nothing we asked for.
         size_t want = static_cast<size_t>(contentLength) - body.size();
         if (!appendBody(begin, std::min(n, want))) {
@@ -320,13 +327,9 @@ void HttpParser::feedBody(const char* begin, const char* end) {
         if (body.size() >= static_cast<size_t>(contentLength)) {
             finish();
         }
-    } else if (contentLength == 0) {
-        // No framing: the body is what came with the end of the header block.
-        if (appendBody(begin, n)) {
-            finish();
-        }
     } else {
-        // A negative length: read until the peer stops (or the body limit).
+        // No length (or a negative one): the body runs until the peer closes the
+        // connection, within bodyLimit.
         appendBody(begin, n);
     }
 }
