@@ -71,6 +71,9 @@ const char* findChar(const char* p, const char* end, char c) {
 bool LinkExtractor::extract(const char* data, size_t size) {
     links.clear();
     state = 0;
+    if (maxLinks == 0) {
+        return true;
+    }
     const char* p = data;
     const char* end = data + size;
     while (p < end) {
@@ -169,6 +172,9 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
             // Only the first href counts, empty or not.
             if (valueEnd > value) {
                 links.emplace_back(value, valueEnd);
+                if (links.size() >= maxLinks) {
+                    return end;
+                }
             }
             p = findChar(p, end, '>');
             break;
