@@ -299,14 +299,22 @@ bool HttpParser::parseHeaderLine(std::string_view line) {
 
 bool HttpParser::appendBody(const char* p, size_t n) {
     size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
-    if (n > room) {
-        body.append(p, room);
-        truncated = true;
-        finish();
-        return false;
+    const bool fits = n <= room;
+    n = fits ? n : room;
+    if (body.size() + n > body.capacity()) {
+        // Doubling, but never past the limit: the string's own growth would take a 32 MiB
+        // body to a 63 MiB buffer. A fresh string gets exactly the room it asks for.
+        std::string grown;
+        grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + n), bodyLimit));
+        grown.append(body);
+        body.swap(grown);
     }
     body.append(p, n);
-    return true;
+    if (!fits) {
+        truncated = true;
+        finish();
+    }
+    return fits;
 }
 
 void HttpParser::feedBody(const char* begin, const char* end) {
