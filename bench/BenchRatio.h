@@ -19,9 +19,9 @@ inline double threadCpuNs() {
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// Nanoseconds per call of fn: the lowest batch average of seven batches of about 10 ms.
+// Calls of fn that take about 10 ms of CPU time.
 template <typename F>
-double bestNsPerCall(F&& fn) {
+int64_t callsPerBatch(F& fn) {
     int64_t calls = 1;
     for (;;) {
         const double start = threadCpuNs();
@@ -29,26 +29,33 @@ double bestNsPerCall(F&& fn) {
             fn();
         }
         if (threadCpuNs() - start >= 1e7 || calls >= (int64_t{1} << 30)) {
-            break;
+            return calls;
         }
         calls *= 2;
     }
-    double best = 1e300;
-    for (int batch = 0; batch < 7; ++batch) {
-        const double start = threadCpuNs();
-        for (int64_t i = 0; i < calls; ++i) {
-            fn();
-        }
-        best = std::min(best, (threadCpuNs() - start) / double(calls));
-    }
-    return best;
 }
 
-// Records ours and the reference in ns per call, and ours divided by the reference.
+template <typename F>
+double batchNsPerCall(F& fn, int64_t calls) {
+    const double start = threadCpuNs();
+    for (int64_t i = 0; i < calls; ++i) {
+        fn();
+    }
+    return (threadCpuNs() - start) / double(calls);
+}
+
+// Records ours and the reference in ns per call, and ours divided by the reference. The two
+// are timed in alternating batches and each keeps its best, so that a busy spell of the
+// machine weighs on both alike.
 template <typename Ours, typename Reference>
 void reportRatio(benchmark::State& state, Ours&& ours, Reference&& reference) {
-    const double oursNs = bestNsPerCall(ours);
-    const double referenceNs = bestNsPerCall(reference);
+    const int64_t oursCalls = callsPerBatch(ours);
+    const int64_t referenceCalls = callsPerBatch(reference);
+    double oursNs = 1e300, referenceNs = 1e300;
+    for (int round = 0; round < 9; ++round) {
+        oursNs = std::min(oursNs, batchNsPerCall(ours, oursCalls));
+        referenceNs = std::min(referenceNs, batchNsPerCall(reference, referenceCalls));
+    }
     state.counters["ns"] = oursNs;
     state.counters["ref_ns"] = referenceNs;
     state.counters["ratio"] = oursNs / referenceNs;

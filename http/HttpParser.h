@@ -80,6 +80,7 @@ private:
     // starts, or nullptr when the piece ends first (the line is kept in lineBuffer) or the
     // response ended.
     const char* parseChunkSize(const char* p, const char* end);
+    void addSetCookie(std::string_view value);
     // Appends up to n bytes within bodyLimit; false once the limit is reached.
     bool appendBody(const char* p, size_t n);
     // Forgets the status and headers read so far: at reset, and after an interim response.
@@ -90,6 +91,10 @@ private:
     void fail(const char* text);
 
     bool m_finished = false;
+    // Cookie texts of an earlier response, kept for their room.
+    static constexpr size_t kSpareCookies = 16;
+    static constexpr size_t kSpareCookieBytes = 512;
+    std::vector<std::string> m_spareCookies;
     // A Content-Length header with a number was read.
     bool m_lengthGiven = false;
     // Header bytes consumed so far, against kMaxHeaderBytes.
