@@ -520,9 +520,8 @@ const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
 
 const char* HttpParser::parseChunkSize(const char* p, const char* end) {
     uint32_t plainSize = 0;
-    const char* after = m_sizePhase == 0 && m_sizeLineBytes == 0
-                            ? readPlainChunkSize(p, end, plainSize)
-                            : nullptr;
+    const char* after =
+        m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
     if (after != nullptr) {
         if (plainSize == 0) {
             chunkRemaining = 0;

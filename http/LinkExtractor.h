@@ -25,6 +25,7 @@ public:
 private:
     // Each reader starts at its first byte and returns where the walk goes on.
     const char* readTag(const char* p, const char* end);
+    const char* skipOtherTag(const char* p, const char* end);
     const char* readLinkAttributes(const char* p, const char* end);
     const char* skipScript(const char* p, const char* end);
 };
