@@ -81,10 +81,11 @@ constexpr auto kFoldedNames = [] {
     } t;
     for (size_t i = 0; i < std::size(kHeaderNames); ++i) {
         std::string_view n = kHeaderNames[i].name;
-        std::string masks;
-        for (char c : n) {
-            masks += c >= 'a' && c <= 'z' ? '\x20' : '\0';
+        char maskBytes[32] = {};
+        for (size_t c = 0; c < n.size(); ++c) {
+            maskBytes[c] = n[c] >= 'a' && n[c] <= 'z' ? '\x20' : '\0';
         }
+        const std::string_view masks(maskBytes, n.size());
         FoldedName& f = t.name[i];
         for (size_t at = 0; n.size() >= 8; at += 8) {
             const size_t from = std::min(at, n.size() - 8);
