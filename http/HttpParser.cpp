@@ -435,6 +435,10 @@ void HttpParser::addSetCookie(std::string_view value) {
     setCookies.back().assign(value);
 }
 
+// A body without an announced length starts at this much room rather than growing through
+// a dozen small copies.
+constexpr size_t kMinGrowth = size_t{16} << 10;
+
 bool HttpParser::appendBody(const char* p, size_t n) {
     size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
     const bool fits = n <= room;
@@ -443,7 +447,8 @@ bool HttpParser::appendBody(const char* p, size_t n) {
         // Doubling, but never past the limit: the string's own growth would take a 32 MiB
         // body to a 63 MiB buffer. A fresh string gets exactly the room it asks for.
         std::string grown;
-        grown.reserve(std::min(std::max(body.capacity() * 2, body.size() + n), bodyLimit));
+        grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
+                               std::max(bodyLimit, body.size() + n)));
         grown.append(body);
         body.swap(grown);
     }
