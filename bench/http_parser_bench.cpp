@@ -1,13 +1,16 @@
 // Response parser throughput on realistic responses (a server's usual headers and a 16 KiB
 // page), framed by Content-Length or chunked coding, fed whole or in 1460-byte pieces as
-// they come off the wire. "allocs" counts heap allocations per response.
+// they come off the wire. "allocs" counts heap allocations per response; "ratio" is the time
+// of one response over that of one memcpy of the same response bytes, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "bench/BenchRatio.h"
 #include "http/HttpParser.h"
 
 namespace {
@@ -105,6 +108,25 @@ void run(benchmark::State& state, const std::string& response, size_t piece, boo
         state.SkipWithError("response not read whole");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(response.size()));
+    std::string copy(response.size(), '\0');
+    benchratio::reportRatio(
+        state,
+        [&] {
+            if (reuse) {
+                kept.reset();
+                feed(kept, response, piece);
+                benchmark::DoNotOptimize(kept.body.data());
+            } else {
+                HttpParser fresh;
+                feed(fresh, response, piece);
+                benchmark::DoNotOptimize(fresh.body.data());
+            }
+        },
+        [&] {
+            std::memcpy(copy.data(), response.data(), response.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        });
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 

@@ -1,5 +1,7 @@
 // URL parse, compose and resolve in ns per URL over 10k generated URLs of the kinds a crawl
 // meets: search-result links with long queries, document paths, relative page links.
+// BM_Resolve's "ratio" is the time of parsing a link's text and resolving it over that of
+// Url::parse of its base's text, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "http/Url.h"
 
 namespace {
@@ -106,19 +109,30 @@ void BM_ComposeAll(benchmark::State& state) {
 }
 
 void BM_Resolve(benchmark::State& state) {
-    std::vector<Url> bases, relatives;
-    for (const std::string& t : absoluteUrls()) {
+    const std::vector<std::string> baseTexts = absoluteUrls();
+    const std::vector<std::string> relativeTexts = relativeUrls();
+    std::vector<Url> bases;
+    for (const std::string& t : baseTexts) {
         bases.emplace_back(t);
     }
-    for (const std::string& t : relativeUrls()) {
-        relatives.emplace_back(t);
-    }
-    for (auto _ : state) {
+    Url relative, resolved, parsed;
+    auto resolveAll = [&] {
         for (size_t i = 0; i < kCount; ++i) {
-            benchmark::DoNotOptimize(resolveUrl(bases[i], relatives[i]));
+            relative.parse(relativeTexts[i]);
+            resolved = resolveUrl(bases[i], relative);
+            benchmark::DoNotOptimize(resolved.path.data());
         }
+    };
+    for (auto _ : state) {
+        resolveAll();
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kCount));
+    benchratio::reportRatio(state, resolveAll, [&] {
+        for (const std::string& t : baseTexts) {
+            parsed.parse(t);
+            benchmark::DoNotOptimize(parsed.path.data());
+        }
+    });
     state.counters["ns_per_url"] =
         benchmark::Counter(double(state.iterations() * kCount),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

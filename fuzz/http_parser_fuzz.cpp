@@ -1,5 +1,5 @@
 // Feeds a response whole and cut into pieces; the first two bytes choose the cut width and
-// the body limit. A framed response must read the same either way.
+// the body limit. The response must read the same either way.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,14 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(whole.setCookies.size() <= HttpParser::kMaxSetCookies);
     check(whole.lineBuffer.size() <= HttpParser::kMaxLineBytes + 1);
     check(whole.chunkRemaining >= -1);
-    // Headers read the same however they are cut; with framing, the body does too.
-    check(whole.statusCode == split.statusCode && whole.location == split.location &&
-          whole.host == split.host && whole.setCookies == split.setCookies &&
-          whole.chunked == split.chunked && whole.contentLength == split.contentLength);
-    bool framed = whole.chunked || whole.contentLength != 0;
-    if (framed) {
-        check(same(whole, split));
-    }
+    // A response reads the same however it is cut (an unframed body runs to the end of the
+    // data either way).
+    check(same(whole, split));
     if (whole.contentLength > 0 && !whole.chunked) {
         check(whole.body.size() <= static_cast<size_t>(whole.contentLength));
     }

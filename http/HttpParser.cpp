@@ -1,8 +1,13 @@
 #include "http/HttpParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Ascii.h"
 
@@ -52,31 +57,135 @@ constexpr HeaderName kHeaderNames[] = {
     {"transfer-encoding", Header::kTransferEncoding},
 };
 
-// The decimal value like the standard string-to-integer conversion (blanks, sign, leading
-// digits; none gives 0); false when it does not fit 32 bits.
-bool parseDecimal(std::string_view text, int32_t& out) {
+// Each name as 8-byte words (the last one overlapping the one before) with a mask of 0x20
+// in its letters: a byte OR 0x20 equals a lower-case letter exactly when it is that letter
+// in either case, so one compare per word folds case the way startsWithFolded does.
+struct FoldedName {
+    uint64_t word[3] = {};
+    uint64_t mask[3] = {};
+    size_t at[3] = {};
+    size_t words = 0;
+};
+
+constexpr uint64_t littleEndianWord(std::string_view s, size_t at) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        w |= uint64_t{static_cast<unsigned char>(s[at + i])} << (8 * i);
+    }
+    return w;
+}
+
+constexpr auto kFoldedNames = [] {
+    struct Table {
+        FoldedName name[std::size(kHeaderNames)];
+    } t;
+    for (size_t i = 0; i < std::size(kHeaderNames); ++i) {
+        std::string_view n = kHeaderNames[i].name;
+        char maskBytes[32] = {};
+        for (size_t c = 0; c < n.size(); ++c) {
+            maskBytes[c] = n[c] >= 'a' && n[c] <= 'z' ? '\x20' : '\0';
+        }
+        const std::string_view masks(maskBytes, n.size());
+        FoldedName& f = t.name[i];
+        for (size_t at = 0; n.size() >= 8; at += 8) {
+            const size_t from = std::min(at, n.size() - 8);
+            f.word[f.words] = littleEndianWord(n, from);
+            f.mask[f.words] = littleEndianWord(masks, from);
+            f.at[f.words++] = from;
+            if (from + 8 >= n.size()) {
+                break;
+            }
+        }
+    }
+    return t;
+}();
+
+uint64_t loadWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// line (longer than the name) begins with header name i, ignoring ASCII case.
+bool startsWithName(std::string_view line, size_t i) {
+    const FoldedName& f = kFoldedNames.name[i];
+    if (f.words == 0 || std::endian::native != std::endian::little) {
+        return startsWithFolded(line, kHeaderNames[i].name);
+    }
+    for (size_t w = 0; w < f.words; ++w) {
+        if ((loadWord(line.data() + f.at[w]) | f.mask[w]) != f.word[w]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names begin with five different letters, so a line's first byte names the only row
+// it can match: 1 + its index, or 0.
+constexpr auto kHeaderByFirstByte = [] {
+    struct Table {
+        unsigned char row[256] = {};
+    } t;
+    for (size_t i = 0; i < std::size(kHeaderNames); ++i) {
+        const unsigned char first = static_cast<unsigned char>(kHeaderNames[i].name[0]);
+        t.row[first] = static_cast<unsigned char>(i + 1);
+        t.row[first - 'a' + 'A'] = static_cast<unsigned char>(i + 1);
+    }
+    return t;
+}();
+
+// The first LF in [p, end), or nullptr. Inline: header lines are a few dozen bytes, too
+// short for a library call to pay for itself.
+const char* findLf(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n') {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// The first CR or LF in [p, end), or end.
+const char* findCrOrLf(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+        if (int hits = _mm_movemask_epi8(hit)) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            return p;
+        }
+    }
+    return end;
+}
+
+// A Content-Length value is a number when digits follow its blanks and sign; what comes
+// after them is ignored, as the lenient reading of the value does.
+bool hasDigits(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && isSpace(text[i])) {
         ++i;
     }
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
         ++i;
     }
-    int64_t value = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
-            return false;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
-    out = static_cast<int32_t>(value);
-    return true;
+    return i < text.size() && isDigit(text[i]);
 }
 
 }  // namespace
@@ -93,13 +202,10 @@ HttpParser::HttpParser()
 HttpParser::~HttpParser() = default;
 
 void HttpParser::reset() {
-    state = chunkState = statusCode = contentLength = chunkRemaining = startLineKind = 0;
-    host.clear();
-    location.clear();
+    state = chunkState = chunkRemaining = 0;
+    startResponse();
     body.clear();
     lineBuffer.clear();
-    setCookies.clear();
-    chunked = false;
     errorText.clear();
     truncated = false;
     m_finished = false;
@@ -107,6 +213,26 @@ void HttpParser::reset() {
     m_sizePhase = 0;
     m_sizeValue = 0;
     m_sizeLineBytes = 0;
+}
+
+void HttpParser::startResponse() {
+    statusCode = contentLength = startLineKind = 0;
+    host.clear();
+    location.clear();
+    // A client reads one response after another: the cookie texts keep their room for the
+    // next one, as the other texts do, within a small bound.
+    for (std::string& cookie : setCookies) {
+        if (m_spareCookies.size() < kSpareCookies && cookie.capacity() <= kSpareCookieBytes) {
+            m_spareCookies.push_back(std::move(cookie));
+        }
+    }
+    setCookies.clear();
+    chunked = false;
+    m_lengthGiven = false;
+}
+
+bool HttpParser::isInterim() const {
+    return startLineKind == 3 && statusCode >= 100 && statusCode <= 199 && statusCode != 101;
 }
 
 void HttpParser::finish() {
@@ -145,7 +271,7 @@ void HttpParser::feedHeaders(const char* begin, const char* end) {
         } else {
             const char* lf = p;
             for (;;) {
-                lf = static_cast<const char*>(std::memchr(lf, '\n', end - lf));
+                lf = findLf(lf, end);
                 if (lf == nullptr || (lf > p && lf[-1] == '\r')) {
                     break;
                 }
@@ -180,10 +306,16 @@ void HttpParser::feedHeaders(const char* begin, const char* end) {
         }
         p = next;
         if (!more) {
+            if (isInterim()) {
+                // A 100 or 103 only comes before the real response: nothing of it counts.
+                startResponse();
+                continue;
+            }
             state = 2;
             // These never carry a body, whatever their headers announce: waiting for one
             // would only run into the receive time-out.
-            if (startLineKind == 3 && (statusCode == 204 || statusCode == 304)) {
+            if (startLineKind == 3 && ((statusCode >= 100 && statusCode <= 199) ||
+                                       statusCode == 204 || statusCode == 304)) {
                 finish();
                 return;
             }
@@ -248,22 +380,26 @@ bool HttpParser::parseHeaderLine(std::string_view line) {
     if (line.empty()) {
         return false;
     }
-    for (const HeaderName& h : kHeaderNames) {
-        if (line.size() <= h.name.size() || !startsWithFolded(line, h.name)) {
-            continue;
+    const unsigned row = kHeaderByFirstByte.row[static_cast<unsigned char>(line[0])];
+    if (row != 0) {
+        const HeaderName& h = kHeaderNames[row - 1];
+        if (line.size() <= h.name.size() || !startsWithName(line, row - 1)) {
+            return true;
         }
         size_t i = h.name.size();
         while (i < line.size() && (line[i] == ':' || line[i] == ' ')) {
             ++i;
         }
-        size_t stop = i;
-        while (stop < line.size() && line[stop] != '\r' && line[stop] != '\n') {
-            ++stop;
-        }
-        std::string_view value = line.substr(i, stop - i);
+        const char* stop = findCrOrLf(line.data() + i, line.data() + line.size());
+        std::string_view value(line.data() + i, stop - (line.data() + i));
         switch (h.kind) {
             case Header::kContentLength:
-                if (!parseDecimal(value, contentLength)) {
+                // A length past 31 bits reads as the largest one: the body then stops at
+                // bodyLimit, truncated, like any other body past the limit.
+                if (hasDigits(value)) {
+                    contentLength = platform::lenientDecimal(value);
+                    m_lengthGiven = true;
+                } else {
                     fail(kErrorBadContentLength);
                 }
                 break;
@@ -276,7 +412,7 @@ bool HttpParser::parseHeaderLine(std::string_view line) {
             case Header::kSetCookie:
                 // Past the cap further cookies are dropped; the page itself is still good.
                 if (setCookies.size() < kMaxSetCookies) {
-                    setCookies.emplace_back(value);
+                    addSetCookie(value);
                 }
                 break;
             case Header::kTransferEncoding:
@@ -285,21 +421,43 @@ bool HttpParser::parseHeaderLine(std::string_view line) {
                 }
                 break;
         }
-        break;
     }
     return true;
 }
 
+void HttpParser::addSetCookie(std::string_view value) {
+    if (m_spareCookies.empty()) {
+        setCookies.emplace_back(value);
+        return;
+    }
+    setCookies.push_back(std::move(m_spareCookies.back()));
+    m_spareCookies.pop_back();
+    setCookies.back().assign(value);
+}
+
+// A body without an announced length starts at this much room rather than growing through
+// a dozen small copies.
+constexpr size_t kMinGrowth = size_t{16} << 10;
+
 bool HttpParser::appendBody(const char* p, size_t n) {
     size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
-    if (n > room) {
-        body.append(p, room);
-        truncated = true;
-        finish();
-        return false;
+    const bool fits = n <= room;
+    n = fits ? n : room;
+    if (body.size() + n > body.capacity()) {
+        // Doubling, but never past the limit: the string's own growth would take a 32 MiB
+        // body to a 63 MiB buffer. A fresh string gets exactly the room it asks for.
+        std::string grown;
+        grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
+                               std::max(bodyLimit, body.size() + n)));
+        grown.append(body);
+        body.swap(grown);
     }
     body.append(p, n);
-    return true;
+    if (!fits) {
+        truncated = true;
+        finish();
+    }
+    return fits;
 }
 
 void HttpParser::feedBody(const char* begin, const char* end) {
@@ -311,7 +469,7 @@ void HttpParser::feedBody(const char* begin, const char* end) {
         return;
     }
     size_t n = end - begin;
-    if (contentLength > 0) {
+    if (m_lengthGiven && contentLength >= 0) {
         // Bytes past the announced length belong to nothing we asked for.
         size_t want = static_cast<size_t>(contentLength) - body.size();
         if (!appendBody(begin, std::min(n, want))) {
@@ -320,13 +478,9 @@ void HttpParser::feedBody(const char* begin, const char* end) {
         if (body.size() >= static_cast<size_t>(contentLength)) {
             finish();
         }
-    } else if (contentLength == 0) {
-        // No framing: the body is what came with the end of the header block.
-        if (appendBody(begin, n)) {
-            finish();
-        }
     } else {
-        // A negative length: read until the peer stops (or the body limit).
+        // No length (or a negative one): the body runs until the peer closes the
+        // connection, within bodyLimit.
         appendBody(begin, n);
     }
 }
@@ -350,7 +504,41 @@ void HttpParser::decodeChunked(const char* p, const char* end) {
     }
 }
 
+// The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
+// all in the piece: the size and the byte after the line, as the full reading gives them.
+// Anything else is nullptr, for the full reading.
+const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+        p += 2;
+    }
+    uint32_t value = 0;
+    const char* digits = p;
+    for (int d; p < end && p - digits < 8 && (d = hexValue(*p)) >= 0; ++p) {
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    const size_t count = static_cast<size_t>(p - digits);
+    if (count == 0 || count > 7 || end - p < 2 || p[0] != '\r' || p[1] != '\n') {
+        return nullptr;
+    }
+    size = value;
+    return p + 2;
+}
+
 const char* HttpParser::parseChunkSize(const char* p, const char* end) {
+    uint32_t plainSize = 0;
+    const char* after =
+        m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
+    if (after != nullptr) {
+        if (plainSize == 0) {
+            chunkRemaining = 0;
+            chunkState = 0;
+            finish();
+            return nullptr;
+        }
+        chunkRemaining = static_cast<int32_t>(plainSize);
+        chunkState = 1;
+        return after;
+    }
     const char* lineStart = m_sizePhase == 0 ? nullptr : p;  // start of what lineBuffer keeps
     while (p < end) {
         char c = *p;

@@ -1,8 +1,9 @@
 // Incremental reader of one HTTP/1.1 response (or request) fed in pieces of any size by the
 // receive loop: status code, the few headers the crawler uses, and the body framed by
 // Content-Length or chunked coding. Every piece is consumed whole; a line cut by a piece
-// boundary is carried over in lineBuffer. A 204 or 304 response ends at its blank line: it
-// has no body, whatever its headers announce.
+// boundary is carried over in lineBuffer. Without Content-Length or chunked coding the body
+// runs until the peer closes the connection. Interim responses (1xx but 101) are skipped
+// whole; a 1xx, 204 or 304 response ends at its blank line, whatever its headers announce.
 //
 // A hostile peer cannot grow memory without bound: a header line, the header block, the
 // Set-Cookie list and the body are capped. A response whose body reaches bodyLimit counts
@@ -52,7 +53,8 @@ public:
     // lineBuffer.
     int32_t chunkState;
     int32_t statusCode;
-    // 0 when absent; negative means "read until the peer stops".
+    // 0 when absent; negative means "read until the peer stops", as an absent one does. A
+    // value past 31 bits reads as the largest 31-bit one.
     int32_t contentLength;
     // Bytes of the current chunk still to come; -1 while a chunk-size line is incomplete.
     int32_t chunkRemaining;
@@ -78,12 +80,23 @@ private:
     // starts, or nullptr when the piece ends first (the line is kept in lineBuffer) or the
     // response ended.
     const char* parseChunkSize(const char* p, const char* end);
+    void addSetCookie(std::string_view value);
     // Appends up to n bytes within bodyLimit; false once the limit is reached.
     bool appendBody(const char* p, size_t n);
+    // Forgets the status and headers read so far: at reset, and after an interim response.
+    void startResponse();
+    // The response just read is an interim one (100, 102, 103, ...), not the answer.
+    bool isInterim() const;
     void finish();
     void fail(const char* text);
 
     bool m_finished = false;
+    // Cookie texts of an earlier response, kept for their room.
+    static constexpr size_t kSpareCookies = 16;
+    static constexpr size_t kSpareCookieBytes = 512;
+    std::vector<std::string> m_spareCookies;
+    // A Content-Length header with a number was read.
+    bool m_lengthGiven = false;
     // Header bytes consumed so far, against kMaxHeaderBytes.
     size_t m_headerBytes = 0;
     // The chunk-size line being read: 0 before its first hex digit, 1 in the digits, 2 in

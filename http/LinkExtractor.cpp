@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Ascii.h"
 
 namespace {
@@ -53,6 +57,21 @@ constexpr HtmlTag kHtmlTags[] = {
 };
 
 TagKind tagKind(std::string_view name) {
+    // Only link and script tags change what is collected, and of the rows only "a" begins
+    // with 'a' and only "script" with 's': the first byte settles all but "script".
+    if (name.empty()) {
+        return TagKind::kNone;
+    }
+    switch (name[0]) {
+        case 'a':
+        case 'A':
+            return TagKind::kLink;
+        case 's':
+        case 'S':
+            return startsWithFolded(name, "script") ? TagKind::kScript : TagKind::kNone;
+        default:
+            break;
+    }
     for (const HtmlTag& row : kHtmlTags) {
         if (startsWithFolded(name, row.name)) {
             return row.kind;
@@ -61,9 +80,50 @@ TagKind tagKind(std::string_view name) {
     return TagKind::kNone;
 }
 
-const char* findChar(const char* p, const char* end, char c) {
+// The first c in [p, end), or end. Markup is dense: most searches end within a few dozen
+// bytes, where two inline 16-byte looks beat a library call; longer runs (text, scripts)
+// go to memchr.
+inline const char* findChar(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int look = 0; look < 2 && end - p >= 16; ++look, p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
     const void* hit = std::memchr(p, c, end - p);
     return hit ? static_cast<const char*>(hit) : end;
+}
+
+// The tag name at p begins with 'a' (a link tag) or with "script", ignoring case: the only
+// names whose tags are read further.
+inline bool startsLinkOrScript(const char* p, const char* end) {
+    const char first = static_cast<char>(*p | 0x20);
+    return first == 'a' ||
+           (first == 's' && startsWithFolded(std::string_view(p, end - p), "script"));
+}
+
+// The first a or b in [p, end), or end: the end of a quoted value (long in the links of
+// result pages).
+inline const char* findEither(const char* p, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i wantedA = _mm_set1_epi8(a);
+    const __m128i wantedB = _mm_set1_epi8(b);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantedA), _mm_cmpeq_epi8(bytes, wantedB));
+        if (int hits = _mm_movemask_epi8(hit)) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
+    while (p < end && *p != a && *p != b) {
+        ++p;
+    }
+    return p;
 }
 
 }  // namespace
@@ -71,6 +131,9 @@ const char* findChar(const char* p, const char* end, char c) {
 bool LinkExtractor::extract(const char* data, size_t size) {
     links.clear();
     state = 0;
+    if (maxLinks == 0) {
+        return true;
+    }
     const char* p = data;
     const char* end = data + size;
     while (p < end) {
@@ -103,6 +166,9 @@ bool LinkExtractor::extract(const char* data, size_t size) {
 
 // p is just after the '<'.
 const char* LinkExtractor::readTag(const char* p, const char* end) {
+    if (p < end && !startsLinkOrScript(p, end)) {
+        return skipOtherTag(p, end);
+    }
     const char* nameEnd = p;
     while (nameEnd < end && !is(*nameEnd, kNameStop)) {
         ++nameEnd;
@@ -123,6 +189,38 @@ const char* LinkExtractor::readTag(const char* p, const char* end) {
         return skipScript(nameEnd, end);
     }
     const char* close = findChar(nameEnd, end, '>');
+    return close < end ? close + 1 : end;
+}
+
+// A tag that collects nothing, read in one search: the first '<' or '>' from p. A '>' with
+// no '<' before it closes the tag whatever the name was; a '<' is either inside the name (the
+// name has no blank before it: it opens the next tag) or past the name's blank, inside the
+// tag, which then ends at the next '>'.
+const char* LinkExtractor::skipOtherTag(const char* p, const char* end) {
+    const char* mark = findEither(p, end, '<', '>');
+    const char* blank = p;
+    if (mark == end || *mark == '<') {
+        while (blank < mark && !is(*blank, kBlank)) {
+            ++blank;
+        }
+    }
+    if (mark == end) {
+        // The data ends in the name (state stays 1) or in the tag.
+        if (blank < mark) {
+            state = 0;
+        }
+        return end;
+    }
+    if (*mark == '>') {
+        state = 0;
+        return mark + 1;
+    }
+    if (blank == mark) {
+        // The '<' opens the next tag; state stays 1.
+        return mark + 1;
+    }
+    state = 0;
+    const char* close = findChar(mark, end, '>');
     return close < end ? close + 1 : end;
 }
 
@@ -151,9 +249,7 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
         if (*p == '"' || *p == '\'') {
             char quote = *p;
             value = ++p;
-            while (p < end && *p != quote && *p != '>') {
-                ++p;
-            }
+            p = findEither(p, end, quote, '>');
             valueEnd = p;
             if (p < end && *p == quote) {
                 ++p;
@@ -169,6 +265,9 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
             // Only the first href counts, empty or not.
             if (valueEnd > value) {
                 links.emplace_back(value, valueEnd);
+                if (links.size() >= maxLinks) {
+                    return end;
+                }
             }
             p = findChar(p, end, '>');
             break;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,16 @@ public:
     bool extract(const char* data, size_t size);
 
     std::vector<std::string> links;
+    // The scan stops once links holds this many: a caller that only needs to know whether a
+    // page has "many" links does not pay for millions of them.
+    size_t maxLinks = std::numeric_limits<size_t>::max();
     // 0 in text, 1 just after a '<', 2 inside a comment.
     int32_t state = 0;
 
 private:
     // Each reader starts at its first byte and returns where the walk goes on.
     const char* readTag(const char* p, const char* end);
+    const char* skipOtherTag(const char* p, const char* end);
     const char* readLinkAttributes(const char* p, const char* end);
     const char* skipScript(const char* p, const char* end);
 };

@@ -203,10 +203,11 @@ bool Url::operator==(const Url& other) const {
 
 namespace {
 
-// Appends the segments of path: each '/' ends one (possibly empty) segment, and a
-// non-empty text after the last '/' is one more. "." is dropped and ".." removes the
-// segment before it (or, at the front, only itself), as if done after the whole split.
-void pushSegments(std::vector<std::string_view>& segments, std::string_view path) {
+// The merge works on the joined text itself: every kept segment stands in out followed by
+// its '/', so dropping the last segment cuts out back to the '/' before it. Taking the
+// segments left to right this way removes each ".." with the segment just before it, as
+// removing the first ".." again and again over the whole list does.
+void pushSegments(std::string& out, std::string_view path) {
     size_t start = 0;
     while (start < path.size()) {
         size_t slash = path.find('/', start);
@@ -215,11 +216,14 @@ void pushSegments(std::vector<std::string_view>& segments, std::string_view path
         if (segment == ".") {
             // dropped
         } else if (segment == "..") {
-            if (!segments.empty()) {
-                segments.pop_back();
+            if (!out.empty()) {
+                size_t before =
+                    out.size() >= 2 ? out.rfind('/', out.size() - 2) : std::string::npos;
+                out.resize(before == std::string::npos ? 0 : before + 1);
             }
         } else {
-            segments.push_back(segment);
+            out += segment;
+            out += '/';
         }
         if (slash == std::string_view::npos) {
             break;
@@ -228,9 +232,7 @@ void pushSegments(std::vector<std::string_view>& segments, std::string_view path
     }
 }
 
-}  // namespace
-
-std::string mergePaths(std::string_view basePath, std::string_view relativePath) {
+void mergePathsInto(std::string& out, std::string_view basePath, std::string_view relativePath) {
     // The base directory: everything up to and including its last '/'. Without a '/' the
     // base has no directory, so nothing of it remains (and nothing is dropped from an
     // empty list).
@@ -238,28 +240,27 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     std::string_view baseDir = lastSlash == std::string_view::npos
                                    ? std::string_view()
                                    : basePath.substr(0, lastSlash + 1);
-
+    out.clear();
     // "." and ".." in the base count as well: the removal runs over the combined list.
-    std::vector<std::string_view> segments;
-    segments.reserve(16);
-    pushSegments(segments, baseDir);
-    pushSegments(segments, relativePath);
-
-    std::string joined;
-    for (std::string_view segment : segments) {
-        joined += segment;
-        joined += '/';
-    }
-    if (joined.empty() || joined[0] != '/') {
-        joined.insert(joined.begin(), '/');
+    pushSegments(out, baseDir);
+    pushSegments(out, relativePath);
+    if (out.empty() || out[0] != '/') {
+        out.insert(out.begin(), '/');
     }
     // The joined path ends with '/'. After a final name such as "page.html" that '/' is
     // not part of the address; a reference that names a folder ("sub/", ".", "..") keeps it.
     const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
     const bool namesFolder = last.empty() || last == "." || last == "..";
-    if (!namesFolder && joined.size() > 1 && joined.find('.') != std::string::npos) {
-        joined.pop_back();
+    if (!namesFolder && out.size() > 1 && out.find('.') != std::string::npos) {
+        out.pop_back();
     }
+}
+
+}  // namespace
+
+std::string mergePaths(std::string_view basePath, std::string_view relativePath) {
+    std::string joined;
+    mergePathsInto(joined, basePath, relativePath);
     return joined;
 }
 
@@ -269,28 +270,40 @@ Url resolveUrl(const Url& base, const Url& relative) {
     if (composedBase.size == 0 || !relative.scheme.empty()) {
         return relative;
     }
-    Url r = relative;
+    // The resolved parts are put together in a record of this thread that keeps its room
+    // from call to call, so that only the result allocates.
+    thread_local Url r;
     r.scheme = base.scheme;
-    if (!r.host.empty() && r.port == defaultPort(relative.scheme)) {
+    if (!relative.host.empty()) {
+        r.host = relative.host;
         // "//host/x" takes the base's scheme, and with it that scheme's port.
-        r.port = defaultPort(r.scheme);
-    }
-    if (r.host.empty()) {
+        r.port = relative.port == defaultPort(relative.scheme) ? defaultPort(r.scheme)
+                                                                : relative.port;
+        r.path = relative.path;
+    } else {
         r.host = base.host;
         r.port = base.port;
-        if (r.path.empty()) {
+        if (relative.path.empty()) {
             r.path = base.path;
-            if (r.params.empty()) {
-                r.params = base.params;
-                if (r.query.empty()) {
-                    r.query = base.query;
-                }
-            }
-        } else if (r.path[0] != '/') {
-            r.path = mergePaths(base.path, r.path);
+        } else if (relative.path[0] != '/') {
+            mergePathsInto(r.path, base.path, relative.path);
+        } else {
+            r.path = relative.path;
         }
     }
-    return Url(r.compose(kPartAll));
+    const bool inherits = !relative.host.empty() ? false : relative.path.empty();
+    r.params = inherits && relative.params.empty() ? base.params : relative.params;
+    r.query =
+        inherits && relative.params.empty() && relative.query.empty() ? base.query : relative.query;
+    r.fragment = relative.fragment;
+    Composed c;
+    composePieces(r, kPartAll, c);
+    std::string text;
+    text.reserve(c.size);
+    for (size_t i = 0; i < c.count; ++i) {
+        text += c.pieces[i];
+    }
+    return Url(std::move(text));
 }
 
 int32_t defaultPort(std::string_view scheme) {

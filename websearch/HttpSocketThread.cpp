@@ -56,6 +56,8 @@ void HttpSocketThread::requestStop() {
 int32_t HttpSocketThread::run() {
     HttpClient client(m_cookieJar, m_hostCache, m_timeout);
     LinkExtractor extractor;
+    // A page with this many links adds none, so there is no use collecting more.
+    extractor.maxLinks = kMaxPageLinks;
     std::string previous;
     try {
         // Stopped while holding a URL, the worker gives it up: it leaves the count with

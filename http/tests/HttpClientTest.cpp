@@ -89,8 +89,8 @@ TEST_P(HttpClientStatus, JudgesTheStatus) {
     EXPECT_EQ(client.fetch(Url(url("/"))), c.result);
     EXPECT_EQ(client.errorText, c.error);
     EXPECT_EQ(client.parser.statusCode, c.status);
-    // 204 and 304 carry no body: what the server sends after their head is not read.
-    const bool bodiless = c.status == 204 || c.status == 304;
+    // 1xx, 204 and 304 carry no body: what the server sends after their head is not read.
+    const bool bodiless = c.status == 101 || c.status == 204 || c.status == 304;
     EXPECT_EQ(client.parser.body, bodiless ? "" : "body of the answer");
 }
 
@@ -207,6 +207,94 @@ TEST(HttpClientHost, EmptyHostFailsWithoutTheResolver) {
     EXPECT_FALSE(client.fetch(Url("http:/x")));
     EXPECT_EQ(client.errorText, "fail to query DNS server");
     EXPECT_EQ(calls, 0);
+}
+
+const std::string kUnframedHead = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
+
+class HttpClientCloseDelimited : public HttpClientTest,
+                                 public ::testing::WithParamInterface<Script> {};
+
+// Without Content-Length or chunked coding the page is everything up to the server's close,
+// however it is cut and however late the rest comes.
+TEST_P(HttpClientCloseDelimited, ReadsTheBodyUntilThePeerCloses) {
+    server.enqueue(GetParam());
+    EXPECT_TRUE(client.fetch(Url(url("/"))));
+    EXPECT_EQ(client.errorText, "");
+    EXPECT_EQ(client.parser.body, "<a href=one>1</a><a href=two>2</a>");
+    EXPECT_FALSE(client.parser.truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpClientCloseDelimited,
+    ::testing::Values(
+        Script().send(kUnframedHead + "<a href=one>1</a>").pause(300).send("<a href=two>2</a>"),
+        Script().sendPieces({"HTTP/1.1 200 OK\r", "\nContent-Type: text/html\r\n\r\n<a hr",
+                             "ef=one>1</a><a href=two>2</a>"},
+                            100),
+        Script().send(kUnframedHead).pause(200).drip("<a href=one>1</a><a href=two>2</a>", 5)));
+
+TEST_F(HttpClientTest, CloseDelimitedBodyStopsAtTheLimit) {
+    client.parser.bodyLimit = 10;
+    server.enqueue(Script().send(kUnframedHead + "0123456").pause(100).send("789abc").hold());
+    EXPECT_TRUE(client.fetch(Url(url("/"))));
+    EXPECT_EQ(client.parser.body, "0123456789");
+    EXPECT_TRUE(client.parser.truncated);
+    EXPECT_EQ(client.errorText, "");
+}
+
+struct BodilessCase {
+    std::string head;
+    bool result;
+};
+
+class HttpClientBodiless : public HttpClientTest,
+                           public ::testing::WithParamInterface<BodilessCase> {};
+
+// These end at their blank line even when the server keeps the connection open: a wait for
+// a body would end in the receive time-out instead.
+TEST_P(HttpClientBodiless, EndsAtTheBlankLine) {
+    client.waits.receiveMs = 10000;
+    server.enqueue(Script().send(GetParam().head + "\r\n").hold());
+    EXPECT_EQ(client.fetch(Url(url("/"))), GetParam().result);
+    EXPECT_EQ(client.parser.body, "");
+    EXPECT_TRUE(client.parser.finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodiless,
+                         ::testing::Values(BodilessCase{"HTTP/1.1 204 No Content\r\n", true},
+                                           BodilessCase{"HTTP/1.1 304 Not Modified\r\n", false},
+                                           BodilessCase{"HTTP/1.1 101 Switching\r\n", false}));
+
+// An Early Hints answer before the page: its status, cookie and Location play no part.
+TEST_F(HttpClientTest, InterimAnswersAreSkipped) {
+    server.enqueue(Script()
+                       .send("HTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n"
+                             "Set-Cookie: hint=1\r\nLocation: /elsewhere\r\n\r\n")
+                       .pause(100)
+                       .sendPieces({"HTTP/1.1 200 OK\r\nSet-Cookie: real=1\r\n", "Content-Le",
+                                    "ngth: 4\r\n\r\npage"}));
+    EXPECT_TRUE(client.fetch(Url(url("/"))));
+    EXPECT_EQ(client.errorText, "");
+    EXPECT_EQ(client.parser.statusCode, 200);
+    EXPECT_EQ(client.parser.body, "page");
+    EXPECT_EQ(server.connectionCount(), 1u);
+    EXPECT_EQ(jar.headerFor(Url(url("/"))), "real=1");
+}
+
+TEST_F(HttpClientTest, HugeContentLengthIsReadToTheLimit) {
+    client.parser.bodyLimit = 64;
+    server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\n" +
+                                 std::string(100, 'd')));
+    EXPECT_TRUE(client.fetch(Url(url("/big.pdf"))));
+    EXPECT_EQ(client.errorText, "");
+    EXPECT_EQ(client.parser.body, std::string(64, 'd'));
+    EXPECT_TRUE(client.parser.truncated);
+}
+
+TEST_F(HttpClientTest, ContentLengthThatIsNoNumberFailsTheFetch) {
+    server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: lots\r\n\r\nbody"));
+    EXPECT_FALSE(client.fetch(Url(url("/"))));
+    EXPECT_EQ(client.errorText, HttpParser::kErrorBadContentLength);
 }
 
 TEST_F(HttpClientTest, BrokenFramingFailsTheFetch) {

@@ -94,6 +94,21 @@ const std::string kOddChunks =
     "  0003;name=\"v\";other\r\nxyz\r\n"
     "00\r\ntrailer: ignored\r\n\r\n";
 
+// Interim answers before the real one; their headers must not count.
+const std::string kInterim =
+    "HTTP/1.1 100 Continue\r\n\r\n"
+    "HTTP/1.1 103 Early Hints\r\n"
+    "Link: </s.css>; rel=preload\r\n"
+    "Set-Cookie: hint=1\r\n"
+    "Location: /elsewhere\r\n"
+    "Transfer-Encoding: chunked\r\n"
+    "\r\n"
+    "HTTP/1.1 200 OK\r\n"
+    "Set-Cookie: real=1\r\n"
+    "Content-Length: 5\r\n"
+    "\r\n"
+    "hello";
+
 class HttpParserSplit : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HttpParserSplit, AnySingleCutGivesTheWholeResult) {
@@ -132,7 +147,7 @@ TEST_P(HttpParserSplit, ByteByByteGivesTheWholeResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HttpParserSplit,
-                         ::testing::Values(kChunked, kLength, kOddChunks));
+                         ::testing::Values(kChunked, kLength, kOddChunks, kInterim));
 
 TEST(HttpParser, FixturesDecode) {
     HttpParser p;
@@ -153,6 +168,45 @@ TEST(HttpParser, FixturesDecode) {
     feedCut(p, kOddChunks, {});
     EXPECT_EQ(p.statusCode, 404);
     EXPECT_EQ(p.body, std::string(26, 'z') + "xyz");
+
+    p.reset();
+    feedCut(p, kInterim, {});
+    EXPECT_EQ(p.statusCode, 200);
+    EXPECT_THAT(p.setCookies, ElementsAre("real=1"));
+    EXPECT_EQ(p.location, "");
+    EXPECT_FALSE(p.chunked);
+    EXPECT_EQ(p.body, "hello");
+}
+
+// Each interim answer is skipped whether or not the final one comes in the same piece; a
+// 101 is never followed by an HTTP answer, so it is the response and ends at its blank line.
+TEST(HttpParser, InterimAnswersAreSkippedUntilTheFinalOne) {
+    HttpParser p;
+    feedPiece(p, "HTTP/1.1 103 Early Hints\r\nSet-Cookie: hint=1\r\n\r\n");
+    EXPECT_EQ(p.state, 1);
+    EXPECT_EQ(p.statusCode, 0);
+    EXPECT_TRUE(p.setCookies.empty());
+    feedPiece(p, "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\nmissing");
+    EXPECT_EQ(p.statusCode, 404);
+    EXPECT_EQ(p.body, "missing");
+
+    HttpParser upgrade;
+    feedPiece(upgrade, "HTTP/1.1 101 Switching Protocols\r\n\r\nHTTP/1.1 200 OK\r\n\r\n");
+    EXPECT_EQ(upgrade.statusCode, 101);
+    EXPECT_TRUE(upgrade.finished());
+    EXPECT_TRUE(upgrade.body.empty());
+}
+
+// Endless interim answers still count against the header block's cap.
+TEST(HttpParser, InterimAnswersShareTheHeaderCap) {
+    const std::string hint =
+        "HTTP/1.1 103 Early Hints\r\nLink: " + std::string(1000, 'l') + "\r\n\r\n";
+    HttpParser p;
+    for (size_t sent = 0; sent <= HttpParser::kMaxHeaderBytes && !p.finished();
+         sent += hint.size()) {
+        feedPiece(p, hint);
+    }
+    EXPECT_EQ(p.errorText, HttpParser::kErrorHeaderTooLarge);
 }
 
 struct StartLineCase {
@@ -188,7 +242,8 @@ TEST(HttpParser, HeadersAfterMissingStatusLineAreStillRead) {
     EXPECT_EQ(p.startLineKind, 4);
     EXPECT_EQ(p.statusCode, 0);
     EXPECT_EQ(p.location, "/y");
-    EXPECT_EQ(p.state, 0);
+    // Unframed: the body runs until the peer closes.
+    EXPECT_EQ(p.state, 2);
 }
 
 struct HeaderCase {
@@ -223,9 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"Transfer-Encoding: Chunked", "", "", true, 0},
                       HeaderCase{"Transfer-Encoding: gzip, chunked", "", "", false, 0},
                       HeaderCase{"Content-Length: 42", "", "", false, 42},
+                      HeaderCase{"cOnTeNt-LeNgTh: 42", "", "", false, 42},
+                      HeaderCase{"Content_Length: 42", "", "", false, 0},
+                      HeaderCase{"Content\rLength: 42", "", "", false, 0},
+                      HeaderCase{"Content-Lengt: 42", "", "", false, 0},
+                      HeaderCase{"TRANSFER-ENCODING: chunked", "", "", true, 0},
+                      HeaderCase{"Transfer\rEncoding: chunked", "", "", false, 0},
                       HeaderCase{"Content-Length: \t+7x", "", "", false, 7},
-                      HeaderCase{"Content-Length: abc", "", "", false, 0},
                       HeaderCase{"Content-Length: 2147483647", "", "", false, 2147483647},
+                      HeaderCase{"Content-Length: 4294967296", "", "", false, 2147483647},
                       HeaderCase{"Content-Length: -1", "", "", false, -1},
                       HeaderCase{"X-Location: y", "", "", false, 0}));
 
@@ -251,13 +312,23 @@ TEST(HttpParser, BytesPastContentLengthAreNotKept) {
     EXPECT_EQ(p.body, "abc");
 }
 
-TEST(HttpParser, UnframedBodyIsWhatCameWithTheHeaders) {
+// Neither Content-Length nor chunked: the body runs until the peer closes the connection.
+TEST(HttpParser, UnframedBodyRunsUntilThePeerCloses) {
     HttpParser p;
     feedPiece(p, "HTTP/1.1 200 OK\r\n\r\n0123456789");
-    EXPECT_EQ(p.state, 0);
-    EXPECT_EQ(p.body, "0123456789");
+    EXPECT_EQ(p.state, 2);
     feedPiece(p, "later");
-    EXPECT_EQ(p.body, "0123456789");
+    EXPECT_EQ(p.state, 2);
+    EXPECT_FALSE(p.finished());
+    EXPECT_EQ(p.body, "0123456789later");
+}
+
+TEST(HttpParser, ZeroContentLengthEndsAtTheBlankLine) {
+    HttpParser p;
+    feedPiece(p, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nstray");
+    EXPECT_EQ(p.state, 0);
+    EXPECT_TRUE(p.finished());
+    EXPECT_EQ(p.body, "");
 }
 
 // A header block that arrives in two writes, the first ending on a line's CR LF, must not
@@ -274,7 +345,7 @@ TEST(HttpParser, StaysInHeadersUntilTheBlankLine) {
 }
 
 TEST(HttpParser, NoContentAndNotModifiedEndAtTheBlankLine) {
-    for (const char* status : {"204 No Content", "304 Not Modified"}) {
+    for (const char* status : {"204 No Content", "304 Not Modified", "101 Switching"}) {
         HttpParser p;
         feedPiece(p, std::string("HTTP/1.1 ") + status +
                          "\r\nContent-Length: 120\r\nTransfer-Encoding: chunked\r\n\r\n");
@@ -333,11 +404,11 @@ const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpParserFailure,
     ::testing::Values(
-        FailureCase{"HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n",
+        FailureCase{"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n",
                     HttpParser::kErrorBadContentLength},
-        FailureCase{"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n",
+        FailureCase{"HTTP/1.1 200 OK\r\nContent-Length: - 5\r\n\r\n",
                     HttpParser::kErrorBadContentLength},
-        FailureCase{"HTTP/1.1 200 OK\r\nContent-Length: -2147483649\r\n\r\n",
+        FailureCase{"HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n",
                     HttpParser::kErrorBadContentLength},
         FailureCase{kChunkedHead + "80000000\r\n", HttpParser::kErrorBadChunkSize},
         FailureCase{kChunkedHead + "100000000\r\nx", HttpParser::kErrorBadChunkSize},
@@ -407,6 +478,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n0123456789", {}},
         LimitCase{"HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n0123456789", {40, 45}},
         LimitCase{"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n0123456789", {40, 45}},
+        // Lengths past 31 bits are read like any body past the limit.
+        LimitCase{"HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n0123456789", {}},
+        LimitCase{"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n0123456789",
+                  {50, 52}},
+        LimitCase{"HTTP/1.1 200 OK\r\n\r\n0123456789", {20, 22}},
         LimitCase{kChunkedHead + "6\r\n012345\r\n6\r\n6789ab\r\n0\r\n\r\n", {}},
         LimitCase{kChunkedHead + "7fffffff\r\n0123456789", {55}},
         LimitCase{"HTTP/1.1 200 OK\r\n\r\n0123456789", {}}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,45 @@ TEST(LinkExtractor, ReuseClearsLinksAndState) {
     x.extract(second.data(), second.size());
     EXPECT_EQ(x.links, Links{"2"});
     EXPECT_EQ(x.state, 0);
+}
+
+struct LimitCase {
+    size_t maxLinks;
+    Links links;
+};
+
+class LinkExtractorLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// Links are collected in page order up to the limit; the scan ends there.
+TEST_P(LinkExtractorLimit, StopsCollectingAtTheLimit) {
+    const std::string html = "<a href=1><!-- <a href=c> --><a href=''><A HREF=2><a href=3>";
+    LinkExtractor x;
+    x.maxLinks = GetParam().maxLinks;
+    x.extract(html.data(), html.size());
+    EXPECT_EQ(x.links, GetParam().links);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkExtractorLimit,
+                         ::testing::Values(LimitCase{0, {}}, LimitCase{1, {"1"}},
+                                           LimitCase{2, {"1", "2"}}, LimitCase{3, {"1", "2", "3"}},
+                                           LimitCase{4, {"1", "2", "3"}}));
+
+// A 32 MiB page of bare links would be 3.36 million strings; with a limit the list stays
+// at the limit, and the extractor can be used again for a full page.
+TEST(LinkExtractor, HostilePageStopsAtTheLimit) {
+    std::string page;
+    page.reserve(size_t{32} << 20);
+    while (page.size() + 10 <= (size_t{32} << 20)) {
+        page += "<a href=x>";
+    }
+    LinkExtractor x;
+    x.maxLinks = 300;
+    x.extract(page.data(), page.size());
+    EXPECT_EQ(x.links.size(), 300u);
+    EXPECT_LE(x.links.capacity(), 512u);
+    x.maxLinks = std::numeric_limits<size_t>::max();
+    x.extract(page.data(), 1000);
+    EXPECT_EQ(x.links.size(), 100u);
 }
 
 TEST(LinkExtractor, StateAfterScan) {

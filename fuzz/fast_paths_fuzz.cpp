@@ -1,0 +1,346 @@
+// The fast paths of the response parser, the link scanner and resolveUrl against a plain
+// byte-by-byte reading of the same rules, on the same random input. The first byte picks
+// the piece; the rest is its input.
+//  - Response parser: fed whole and cut at random places (block searches and the one-step
+//    chunk-size line in play) against the same bytes fed one at a time (every line, size
+//    line and body byte through the byte-wise reading).
+//  - Link scanner: against a byte-at-a-time scanner written straight from the rules, with a
+//    random link limit.
+//  - resolveUrl: against the steps done on copies, with a list of segments and a full
+//    compose-and-parse round.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/HttpParser.h"
+#include "http/LinkExtractor.h"
+#include "http/Url.h"
+#include "platform/Ascii.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+// ---- response parser ----
+
+void feedPieces(HttpParser& p, const char* data, size_t size, const std::vector<size_t>& cuts) {
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size() && !(p.state == 0 && p.finished()); ++i) {
+        size_t to = i < cuts.size() ? cuts[i] : size;
+        if (p.state == 2) {
+            p.feedBody(data + from, data + to);
+        } else {
+            p.feedHeaders(data + from, data + to);
+        }
+        from = to;
+    }
+}
+
+bool sameResponse(const HttpParser& a, const HttpParser& b) {
+    return a.state == b.state && a.statusCode == b.statusCode &&
+           a.contentLength == b.contentLength && a.startLineKind == b.startLineKind &&
+           a.host == b.host && a.location == b.location && a.body == b.body &&
+           a.setCookies == b.setCookies && a.chunked == b.chunked && a.errorText == b.errorText &&
+           a.truncated == b.truncated && a.finished() == b.finished();
+}
+
+void parserCase(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return;
+    }
+    const size_t limit = data[0] < 128 ? HttpParser::kDefaultBodyLimit : data[0] - 127u;
+    uint32_t seed = data[1] * 2654435761u + 1;
+    std::vector<char> bytes(data + 2, data + size);
+    std::vector<size_t> cuts, everyByte;
+    for (size_t at = 0; at < bytes.size();) {
+        seed = seed * 1103515245u + 12345u;
+        at += 1 + (seed >> 16) % 97;
+        if (at < bytes.size()) {
+            cuts.push_back(at);
+        }
+    }
+    for (size_t at = 1; at < bytes.size(); ++at) {
+        everyByte.push_back(at);
+    }
+    HttpParser whole, split, plain;
+    whole.bodyLimit = split.bodyLimit = plain.bodyLimit = limit;
+    feedPieces(whole, bytes.data(), bytes.size(), {});
+    feedPieces(split, bytes.data(), bytes.size(), cuts);
+    feedPieces(plain, bytes.data(), bytes.size(), everyByte);
+    check(sameResponse(whole, plain));
+    check(sameResponse(split, plain));
+}
+
+// ---- link scanner ----
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+enum class Kind { kNone, kLink, kScript };
+
+Kind plainKind(std::string_view name) {
+    const char* const rows[] = {"a", "frame", "script", "body", "/body"};
+    for (const char* row : rows) {
+        if (platform::startsWithFolded(name, row)) {
+            return row[0] == 'a' ? Kind::kLink : row[0] == 's' ? Kind::kScript : Kind::kNone;
+        }
+    }
+    return Kind::kNone;
+}
+
+std::vector<std::string> plainLinks(const std::string& s, size_t maxLinks) {
+    std::vector<std::string> links;
+    const size_t n = s.size();
+    size_t i = 0;
+    int state = 0;
+    while (i < n && links.size() < maxLinks) {
+        if (state == 0) {
+            if (s[i++] == '<') {
+                state = 1;
+            }
+            continue;
+        }
+        if (state == 2) {
+            if (s.compare(i, 3, "-->") == 0 && i + 3 <= n) {
+                state = 0;
+                i += 3;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (i + 3 <= n && s.compare(i, 3, "!--") == 0) {
+            state = 2;
+            i += 3;
+            continue;
+        }
+        size_t nameEnd = i;
+        while (nameEnd < n && !blank(s[nameEnd]) && s[nameEnd] != '>' && s[nameEnd] != '<') {
+            ++nameEnd;
+        }
+        if (nameEnd == n) {
+            i = n;
+            continue;
+        }
+        if (s[nameEnd] == '<') {
+            i = nameEnd + 1;
+            continue;
+        }
+        Kind kind = plainKind(std::string_view(s).substr(i, nameEnd - i));
+        state = 0;
+        size_t p = nameEnd;
+        if (kind == Kind::kLink) {
+            while (p < n && s[p] != '>') {
+                while (p < n && blank(s[p])) {
+                    ++p;
+                }
+                size_t name = p;
+                while (p < n && !blank(s[p]) && s[p] != '=' && s[p] != '>') {
+                    ++p;
+                }
+                bool href =
+                    platform::startsWithFolded(std::string_view(s).substr(name, p - name), "href");
+                while (p < n && (blank(s[p]) || s[p] == '=')) {
+                    ++p;
+                }
+                if (p == n || s[p] == '>') {
+                    break;
+                }
+                size_t value = p, valueEnd;
+                if (s[p] == '"' || s[p] == '\'') {
+                    char quote = s[p];
+                    value = ++p;
+                    while (p < n && s[p] != quote && s[p] != '>') {
+                        ++p;
+                    }
+                    valueEnd = p;
+                    if (p < n && s[p] == quote) {
+                        ++p;
+                    }
+                } else {
+                    while (p < n && !blank(s[p]) && s[p] != '>') {
+                        ++p;
+                    }
+                    valueEnd = p;
+                }
+                if (href) {
+                    if (valueEnd > value) {
+                        links.push_back(s.substr(value, valueEnd - value));
+                    }
+                    while (p < n && s[p] != '>') {
+                        ++p;
+                    }
+                    break;
+                }
+            }
+            i = p < n ? p + 1 : n;
+        } else if (kind == Kind::kScript) {
+            while (p < n && s[p] != '>' && s[p] != '<') {
+                ++p;
+            }
+            if (p == n) {
+                i = n;
+            } else if (s[p] == '<') {
+                i = p + 1;
+            } else {
+                ++p;
+                i = n;
+                while (p + 1 < n) {
+                    if (s[p] != '<' || s[p + 1] != '/') {
+                        ++p;
+                        continue;
+                    }
+                    size_t letters = p + 2, lettersEnd = letters;
+                    while (lettersEnd < n && letter(s[lettersEnd])) {
+                        ++lettersEnd;
+                    }
+                    if (plainKind(std::string_view(s).substr(letters, lettersEnd - letters)) ==
+                            Kind::kScript &&
+                        lettersEnd < n && s[lettersEnd] == '>') {
+                        i = lettersEnd + 1;
+                        break;
+                    }
+                    p = lettersEnd > letters ? lettersEnd : p + 2;
+                }
+            }
+        } else {
+            while (p < n && s[p] != '>') {
+                ++p;
+            }
+            i = p < n ? p + 1 : n;
+        }
+    }
+    return links;
+}
+
+void linkCase(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return;
+    }
+    const size_t maxLinks = data[0] < 200 ? data[0] % 8 : SIZE_MAX;
+    const std::string page(reinterpret_cast<const char*>(data + 1), size - 1);
+    // An exact-size copy, so a read past the page shows under the sanitiser.
+    std::vector<char> bytes(page.begin(), page.end());
+    LinkExtractor x;
+    x.maxLinks = maxLinks;
+    x.extract(bytes.data(), bytes.size());
+    check(x.links == plainLinks(page, maxLinks));
+}
+
+// ---- resolveUrl ----
+
+std::string plainMerge(std::string_view basePath, std::string_view relativePath) {
+    std::vector<std::string> segments;
+    auto split = [&segments](std::string_view path) {
+        size_t start = 0;
+        while (start < path.size()) {
+            size_t slash = path.find('/', start);
+            size_t end = slash == std::string_view::npos ? path.size() : slash;
+            segments.emplace_back(path.substr(start, end - start));
+            if (slash == std::string_view::npos) {
+                break;
+            }
+            start = slash + 1;
+        }
+    };
+    split(basePath);
+    if (!basePath.empty() && basePath.back() != '/' && !segments.empty()) {
+        segments.pop_back();
+    }
+    split(relativePath);
+    std::erase(segments, std::string("."));
+    for (;;) {
+        auto dots = std::find(segments.begin(), segments.end(), std::string(".."));
+        if (dots == segments.end()) {
+            break;
+        }
+        segments.erase(dots == segments.begin() ? dots : dots - 1, dots + 1);
+    }
+    std::string joined;
+    for (const std::string& segment : segments) {
+        joined += segment + "/";
+    }
+    if (joined.empty() || joined[0] != '/') {
+        joined.insert(joined.begin(), '/');
+    }
+    // A final name, not a folder, loses the '/' once the path holds a '.'.
+    const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
+    if (last != "" && last != "." && last != ".." && joined.size() > 1 &&
+        joined.find('.') != std::string::npos) {
+        joined.pop_back();
+    }
+    return joined;
+}
+
+Url plainResolve(const Url& base, const Url& relative) {
+    if (base.compose(kPartAll).empty() || !relative.scheme.empty()) {
+        return relative;
+    }
+    Url r = relative;
+    r.scheme = base.scheme;
+    if (!r.host.empty() && r.port == defaultPort(relative.scheme)) {
+        r.port = defaultPort(r.scheme);
+    }
+    if (r.host.empty()) {
+        r.host = base.host;
+        r.port = base.port;
+        if (r.path.empty()) {
+            r.path = base.path;
+            if (r.params.empty()) {
+                r.params = base.params;
+                if (r.query.empty()) {
+                    r.query = base.query;
+                }
+            }
+        } else if (r.path[0] != '/') {
+            r.path = plainMerge(base.path, r.path);
+        }
+    }
+    return Url(r.compose(kPartAll));
+}
+
+bool sameUrl(const Url& a, const Url& b) {
+    return a.scheme == b.scheme && a.host == b.host && a.path == b.path && a.params == b.params &&
+           a.query == b.query && a.fragment == b.fragment && a.port == b.port && a.depth == b.depth;
+}
+
+void resolveCase(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The base and the link are split at the first NUL.
+    const size_t cut = text.find('\0');
+    const Url base(text.substr(0, cut));
+    const Url relative(cut == std::string::npos ? std::string() : text.substr(cut + 1));
+    check(sameUrl(resolveUrl(base, relative), plainResolve(base, relative)));
+    check(mergePaths(base.path, relative.path) == plainMerge(base.path, relative.path));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    switch (data[0] % 3) {
+        case 0:
+            parserCase(data + 1, size - 1);
+            break;
+        case 1:
+            linkCase(data + 1, size - 1);
+            break;
+        default:
+            resolveCase(data + 1, size - 1);
+            break;
+    }
+    return 0;
+}
