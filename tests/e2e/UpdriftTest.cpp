@@ -28,6 +28,11 @@ inline std::string standinPath() {
     return testsupport::binaryDir() + "/test-programs/updrift_standin";
 }
 
+// The updater's web cache for one test, outside its program directory.
+inline std::string cacheDir(const std::string& name) {
+    return testsupport::scratchDir("updrift-flow-cache-" + name);
+}
+
 // A fresh program directory holding the stand-in as "Trawlix" and a version.ini.
 inline std::string makeProgramDir(const std::string& name, const std::string& versionIni) {
     const std::string dir = testsupport::scratchDir(name) + "/";
@@ -293,7 +298,7 @@ TEST_P(UpdriftFlowTest, RunsFromCheckToStartingTheSearchProgram) {
         m_server.set("/up/" + c.manifest[n].name, r);
     }
 
-    TestSystem system(dir, dir + "../updrift-flow-cache-" + c.name);
+    TestSystem system(dir, cacheDir(c.name));
     system.connected = c.connected;
     system.answer = c.answer;
     const pid_t running = c.running ? system.startRunning() : 0;
@@ -462,7 +467,7 @@ TEST_F(UpdriftFlowTest, FilesModesAndRefusedNamesOnDisk) {
     m_server.setFile("/up/c", "c");
     m_server.setFile("/up/data/sub/file.dat", "deep");
     m_server.setFile("/up/../escape.txt", "escaped");
-    TestSystem system(dir, dir + "../updrift-flow-cache-disk");
+    TestSystem system(dir, cacheDir("disk"));
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
 
@@ -503,7 +508,7 @@ TEST_F(UpdriftFlowTest, DeclaredLengthBeyond32BitsShowsRight) {
     r.declaredLength = 5368709120ull;  // 5 GiB declared; the connection ends after 64 KiB
     r.cutAfter = 65536;
     m_server.set("/up/huge.bin", r);
-    TestSystem system(dir, dir + "../updrift-flow-cache-huge");
+    TestSystem system(dir, cacheDir("huge"));
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     ASSERT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
@@ -568,7 +573,7 @@ TEST_F(UpdriftFlowTest, MissingSearchProgramDeliveredRunsAndIsStarted) {
     m_server.setFile("/up/manifest.ini", manifestIni({{"Trawlix", "2"}, {"notes.txt", "2"}}));
     m_server.setFile("/up/Trawlix", standinBytes());
     m_server.setFile("/up/notes.txt", "plain notes");
-    TestSystem system(dir, dir + "../updrift-flow-cache-missing");
+    TestSystem system(dir, cacheDir("missing"));
     const mode_t mask = ::umask(022);
     CAutoUpdateMgrApp app;
     const int code = app.InitInstance("", system);
@@ -588,7 +593,7 @@ TEST_F(UpdriftFlowTest, NameOfTheLongestLegalLengthDownloads) {
         makeProgramDir("updrift-flow-longname", localIni(m_server.base() + "/up", {"1"}));
     m_server.setFile("/up/manifest.ini", manifestIni({{name, "2"}}));
     m_server.setFile("/up/" + name, "longest");
-    TestSystem system(dir, dir + "../updrift-flow-cache-longname");
+    TestSystem system(dir, cacheDir("longname"));
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
@@ -607,7 +612,7 @@ TEST_F(UpdriftFlowTest, FailedDownloadInNewFoldersLeavesNoFolders) {
     cut.body = std::string(100000, 'x');
     cut.cutAfter = 30000;
     m_server.set("/up/data/more/x.dat", cut);  // new/sub/file.dat is not there: 404
-    TestSystem system(dir, dir + "../updrift-flow-cache-nofolders");
+    TestSystem system(dir, cacheDir("nofolders"));
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail, kFail}));
@@ -627,7 +632,7 @@ TEST_F(UpdriftFlowTest, ReadOnlyFileStaysAndCountsAsFailed) {
     m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}, {"b.txt", "2"}}));
     m_server.setFile("/up/a.txt", "new a.txt");
     m_server.setFile("/up/b.txt", "new b.txt");
-    TestSystem system(dir, dir + "../updrift-flow-cache-readonly");
+    TestSystem system(dir, cacheDir("readonly"));
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
@@ -648,7 +653,7 @@ TEST_F(UpdriftFlowTest, ReadOnlyRecordStaysAndFailureIsSaidOnce) {
     m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}, {"b.txt", "2"}}));
     m_server.setFile("/up/a.txt", "new a.txt");
     m_server.setFile("/up/b.txt", "new b.txt");
-    TestSystem system(dir, dir + "../updrift-flow-cache-readonly-ini");
+    TestSystem system(dir, cacheDir("readonly-ini"));
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
@@ -670,7 +675,7 @@ TEST_F(UpdriftFlowTest, TricklingManifestMeetsItsDeadlineAndTheSearchProgramStar
     r.trickleBytes = 2;
     m_server.set("/up/manifest.ini", r);
     m_server.setFile("/up/a.txt", "new a.txt");
-    TestSystem system(dir, dir + "../updrift-flow-cache-trickle");
+    TestSystem system(dir, cacheDir("trickle"));
     system.setTimeLimits(1000, 30000);
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
@@ -708,7 +713,7 @@ TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
     r.trickleMs = c.trickleMs;
     r.trickleBytes = 4;
     m_server.set("/up/a.txt", r);
-    TestSystem system(dir, dir + "../updrift-flow-cache-transfer-" + c.name);
+    TestSystem system(dir, cacheDir(std::string("transfer-") + c.name));
     system.setTimeLimits(30000, 700);
     const int64_t start = platform::steadyMs();
     CAutoUpdateMgrApp app;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -53,8 +54,11 @@ const bool g_cleanerInstalled = [] {
 std::string scratchDir(const std::string& name) {
     namespace fs = std::filesystem;
     // ctest runs test cases of one fixture in parallel processes: keep them apart.
-    const fs::path dir =
-        fs::path(binaryDir()) / "test-scratch" / (name + "-" + std::to_string(getpid()));
+    // A parameterised test's name holds a '/': keep the folder one level deep, so that
+    // removing it leaves nothing behind.
+    std::string leaf = name + "-" + std::to_string(getpid());
+    std::replace(leaf.begin(), leaf.end(), '/', '_');
+    const fs::path dir = fs::path(binaryDir()) / "test-scratch" / leaf;
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::lock_guard lock(g_scratchLock);
