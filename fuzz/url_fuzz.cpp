@@ -24,23 +24,21 @@ void checkParsed(const Url& u) {
     check(u.port >= 0 && u.port <= 65535);
 }
 
-// A merged path begins and ends with '/' and holds no "." or ".." segment.
+// A merged path begins with '/' and holds no "." or ".." segment. It ends with '/' unless
+// it names a file and holds a '.'.
 void checkMerged(std::string_view path) {
-    check(!path.empty() && path.front() == '/' && path.back() == '/');
+    check(!path.empty() && path.front() == '/');
+    check(path.back() == '/' || path.find('.') != std::string_view::npos);
     size_t start = 0;
     while (start < path.size()) {
         size_t slash = path.find('/', start);
         std::string_view segment = path.substr(start, slash - start);
         check(segment != "." && segment != "..");
+        if (slash == std::string_view::npos) {
+            break;
+        }
         start = slash + 1;
     }
-}
-
-std::string afterRound(std::string path) {
-    if (path.size() > 1 && path.back() == '/' && path.find('.') != std::string::npos) {
-        path.pop_back();
-    }
-    return path;
 }
 
 }  // namespace
@@ -68,18 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Url resolved = resolveUrl(base, rel);
     checkParsed(resolved);
-    // With a scheme and a host the compose-and-parse round keeps the path, except the '/'
-    // after a final name with a '.'.
+    // With a scheme and a host the compose-and-parse round keeps the path as it is.
     bool roundKeepsPath = !base.scheme.empty() && (!rel.host.empty() || !base.host.empty());
     if (!rel.scheme.empty()) {
         // Absolute references pass through unchanged, depth and all.
         check(resolved.compose(kPartAll) == rel.compose(kPartAll) && resolved.depth == 7);
     } else if (!rel.host.empty() || (!rel.path.empty() && rel.path[0] == '/')) {
-        check(!roundKeepsPath || resolved.path == afterRound(rel.path));
+        check(!roundKeepsPath || resolved.path == rel.path);
     } else if (!rel.path.empty()) {
         std::string merged = mergePaths(base.path, rel.path);
         checkMerged(merged);
-        check(!roundKeepsPath || resolved.path == afterRound(merged));
+        check(!roundKeepsPath || resolved.path == merged);
     }
 
     std::string value = base.queryValue(name);
