@@ -29,6 +29,7 @@ bool HttpClient::fetch(Url u) {
     errorText.clear();
     redirectChain.clear();
     const int64_t deadline = platform::steadyMs() + waits.fetchMs;
+    const int32_t depth = u.depth;
     bool result = false;
     for (int redirects = 0;; ++redirects) {
         if (!errorText.empty()) {
@@ -42,6 +43,8 @@ bool HttpClient::fetch(Url u) {
             errorText = kErrorTooManyRedirects;
             return false;
         }
+        finalUrl = u;
+        finalUrl.depth = depth;
         if (!exchange(u, deadline)) {
             return false;
         }

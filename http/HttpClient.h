@@ -56,6 +56,9 @@ public:
     std::string errorText;
     // The URLs (kPartAll) requested during the current fetch.
     std::set<std::string> redirectChain;
+    // Where the last response came from: the fetched Url after its redirects, with the
+    // fetched Url's depth. Relative links of that response resolve against it.
+    Url finalUrl;
     Waits waits;
 
 private:

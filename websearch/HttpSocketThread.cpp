@@ -19,8 +19,11 @@ bool isDocumentPath(const std::string& path) {
 }
 
 void documentNameAndType(const std::string& path, std::string& name, std::string& type) {
-    const size_t slash = path.rfind('/');
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A folder ("/papers.pdf/") is named by its last segment, without the '/'.
+    const size_t end = path.size() > 1 && path.back() == '/' ? path.size() - 1 : path.size();
+    const size_t slash = path.rfind('/', end - 1);
+    name =
+        slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
     const size_t dot = name.rfind('.');
     type = dot == std::string::npos ? name : name.substr(dot + 1);
 }
@@ -118,7 +121,9 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     }
     if (!full && current.depth < kMaxLinkDepth && extractor.links.size() < kMaxPageLinks) {
         platform::ScopedLock lock(m_queueGuard->lock);
-        m_queueGuard->queue->addLinks(current, extractor.links);
+        // Links resolve where the page landed: after a redirect from "v1.2" to "v1.2/",
+        // or from http to https, they belong to the new place.
+        m_queueGuard->queue->addLinks(client.finalUrl, extractor.links);
     }
 }
 

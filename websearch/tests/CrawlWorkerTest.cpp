@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"/s.ppt", true, "s.ppt", "ppt"}, DocCase{"/b.xls", true, "b.xls", "xls"},
         DocCase{"/c.zip", true, "c.zip", "zip"}, DocCase{"/d.rar", true, "d.rar", "rar"},
         DocCase{"/e.alz", true, "e.alz", "alz"}, DocCase{"/f.pdf", true, "f.pdf", "pdf"},
-        DocCase{"x.doc", true, "x.doc", "doc"}, DocCase{"/", false, "", ""}));
+        DocCase{"x.doc", true, "x.doc", "doc"}, DocCase{"/", false, "", ""},
+        DocCase{"/papers.pdf/", true, "papers.pdf", "pdf"},
+        DocCase{"/get.doc/123/", true, "123", "123"}));
 
 class CrawlWorker : public ::testing::Test {
 protected:
@@ -92,6 +94,18 @@ TEST_F(CrawlWorker, ReportsDocumentsInBreadthFirstOrderWithStatus) {
               (std::vector<std::string>{w + "http://" + h + "/", w + "http://" + h + "/a.html",
                                         w + "http://" + h + "/one.pdf",
                                         w + "http://" + h + "/sub/two.hwp"}));
+}
+
+TEST_F(CrawlWorker, LinksOfARedirectedPageResolveWhereItLanded) {
+    site.page("/", TestSite::links({"v1.2"}));
+    site.raw("/v1.2", testsupport::httpResponse(301, "Moved Permanently",
+                                                {"Location: " + site.url("/v1.2/")}, ""));
+    site.page("/v1.2/", TestSite::links({"manual.pdf"}));
+    site.page("/v1.2/manual.pdf", "%PDF", "application/pdf");
+    crawl("/");
+    EXPECT_EQ(sink.resultLines(), (std::vector<std::string>{"http://" + site.hostPort() +
+                                                            "/v1.2/manual.pdf manual.pdf pdf "
+                                                            "127.0.0.1"}));
 }
 
 TEST_F(CrawlWorker, TheLastQueuedDocumentIsNeverLost) {

@@ -224,9 +224,9 @@ TEST_F(HttpsNginx, SecureCookieGoesOnlyOverHttps) {
 }
 
 // The crawl tool run on the fixture site, its output lines as a set with the site's root
-// URL written as ROOT.
+// URL (by default the seed's) written as ROOT.
 std::multiset<std::string> crawl(const std::string& seed, const std::string& env,
-                                 const std::string& scratchName) {
+                                 const std::string& scratchName, std::string root = {}) {
     const std::string dir = testsupport::scratchDir(scratchName);
     const std::string command = env + " timeout 120 " + testsupport::programDir() +
                                 "/trawlix-crawl -seed:" + seed + " -qlimit:1000 >" + dir +
@@ -234,7 +234,9 @@ std::multiset<std::string> crawl(const std::string& seed, const std::string& env
     EXPECT_EQ(std::system(command.c_str()), 0) << webfixture::readFile(dir + "/err");
     std::multiset<std::string> lines;
     std::string out = webfixture::readFile(dir + "/out");
-    const std::string root = seed.substr(0, seed.find('/', seed.find("//") + 2));
+    if (root.empty()) {
+        root = seed.substr(0, seed.find('/', seed.find("//") + 2));
+    }
     for (size_t at = out.find(root); at != std::string::npos; at = out.find(root, at)) {
         out.replace(at, root.size(), "ROOT");
     }
@@ -268,6 +270,14 @@ TEST_F(HttpsNginx, CrawlOverHttpsFindsWhatHttpFinds) {
     const auto overHttps = crawl(tlsSite.url("/"), trust, "https-crawl-https");
     EXPECT_GT(overHttp.size(), 5u);
     EXPECT_EQ(overHttps, overHttp);
+    // An http seed that the site sends to https: the crawl goes on where it landed.
+    NginxServer::Config up;
+    up.documentRoot = webfixture::fixtureDir() + "/site";
+    up.address = "127.0.0.2";
+    up.serverLines = {"return 301 " + tlsSite.url("") + "$request_uri;"};
+    NginxServer upgrade(up);
+    ASSERT_TRUE(upgrade.start()) << upgrade.lastError();
+    EXPECT_EQ(crawl(upgrade.url("/"), trust, "https-crawl-upgrade", tlsSite.url("")), overHttp);
     // Without that trust the site gives nothing.
     const std::string dir = testsupport::scratchDir("https-crawl-untrusted");
     std::system(("timeout 60 " + testsupport::programDir() +
