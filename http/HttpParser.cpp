@@ -13,13 +13,11 @@
 
 namespace {
 
+using platform::isAsciiDigit;
 using platform::startsWithFolded;
 
 constexpr bool isSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-constexpr bool isDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Hex digit value, or -1.
@@ -185,7 +183,7 @@ bool hasDigits(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         ++i;
     }
-    return i < text.size() && isDigit(text[i]);
+    return i < text.size() && isAsciiDigit(text[i]);
 }
 
 }  // namespace
@@ -370,8 +368,8 @@ void HttpParser::parseStartLine(std::string_view line) {
         ++i;
     }
     std::string_view rest = line.substr(i);
-    if (rest.size() >= 4 && isDigit(rest[0]) && isDigit(rest[1]) && isDigit(rest[2]) &&
-        isSpace(rest[3])) {
+    if (rest.size() >= 4 && isAsciiDigit(rest[0]) && isAsciiDigit(rest[1]) &&
+        isAsciiDigit(rest[2]) && isSpace(rest[3])) {
         statusCode = (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
     }
 }
