@@ -114,6 +114,10 @@ bool isPseudoFileSystem(std::string_view fsType) {
 
 bool isSystemMountPoint(std::string_view mountPoint) {
     const std::string path(mountPoint);
+    // The desktop mounts a user's USB sticks and discs under /run/media/<user>.
+    if (within(path, "/run/media")) {
+        return false;
+    }
     for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
         if (within(path, system)) {
             return true;

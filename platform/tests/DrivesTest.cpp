@@ -67,10 +67,12 @@ TEST(DrivesTest, RamDisksAreDrivesAndSystemFoldersAreNot) {
                        "15 1 0:39 / /var/lib/nfs/rpc_pipefs rw - rpc_pipefs sunrpc rw\n"
                        "16 1 0:41 / /mnt/hp rw - hugetlbfs hugetlbfs rw\n"
                        "17 1 0:42 / /mnt/cg rw - cgroup2 cgroup2 rw\n"
-                       "18 1 0:43 / /runner rw - tmpfs tmpfs rw\n"),
+                       "18 1 0:43 / /runner rw - tmpfs tmpfs rw\n"
+                       "19 9 8:17 / /run/media/alice/USB rw - vfat /dev/sdb1 rw\n"),
         [](const std::string&) { return true; });
-    EXPECT_EQ(set.roots, (std::vector<std::string>{"/", "/home/alice/Remote", "/mnt/ram", "/runner",
-                                                   "/snap/app/1", "/tmp"}));
+    EXPECT_EQ(set.roots,
+              (std::vector<std::string>{"/", "/home/alice/Remote", "/mnt/ram",
+                                        "/run/media/alice/USB", "/runner", "/snap/app/1", "/tmp"}));
     for (const char* fence : {"/tmp", "/srv/tmp-again", "/dev/shm", "/run/user/1000"}) {
         EXPECT_TRUE(set.fences.count(fence)) << fence;
     }
