@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -83,6 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ButtonsCase{"ok", MessageBoxButtons::Ok, {"확인"}},
                       ButtonsCase{"okcancel", MessageBoxButtons::OkCancel, {"확인", "취소"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A box's text may hold a term or a path from the disk: it is never read as markup.
+TEST(KoreanDialogTest, MessageBoxShowsMarkupAsPlainText) {
+    testApp();
+    const QString markup = QStringLiteral("<b>x</b><img src=/dev/zero>");
+    QMessageBox box;
+    PrepareMessageBox(box, {nullptr, markup, QStringLiteral("Trawlix"), MessageBoxButtons::Ok});
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    int shown = 0;
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() == markup) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, 1);
+}
 
 // The toolkit's own texts, such as an edit box's context menu, come from its Korean
 // translations.
