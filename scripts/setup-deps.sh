@@ -12,7 +12,7 @@ packages=(
     libcurl4-openssl-dev
     libssl-dev openssl
     libutf8proc-dev qt6-translations-l10n
-    nginx-light curl wget
+    nginx-light curl wget python3 iproute2 procps
     fonts-nanum xdg-utils imagemagick
 )
 

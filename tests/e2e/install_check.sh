@@ -6,10 +6,10 @@
 # the installed Trawlix.
 set -euo pipefail
 build=$1
-prefix=$build/install-check
+prefix=$(realpath -m "$build")/install-check
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-fail() { echo "install check: $*" >&2; exit 1; }
+fail() { echo "install check: $*; kept $prefix for looking at" >&2; exit 1; }
 for program in Trawlix Updrift trawlix-crawl; do
     [ -x "$prefix/bin/$program" ] || fail "no $prefix/bin/$program"
 done
@@ -75,9 +75,14 @@ done
 [ -n "$port" ] || fail "the loopback update server did not start: $(cat "$work/server.log")"
 printf '[Config]\r\nVersion=1\r\nUrl=http://127.0.0.1:%s/up\r\nName=manifest\r\nType=ini\r\n\r\n[updatefiles]\r\nupdatefile0:Ver=7\r\n' \
     "$port" >"$prefix/bin/version.ini"
+# Without a default route Updrift's connectivity test asks a person: that half is skipped,
+# and ctest says so.
 if ! ip route show default 2>/dev/null | grep -q .; then
-    # Without a default route the real connectivity test asks a person.
-    echo "install check: Updrift not run, no default route"
+    cleanup
+    trap - EXIT
+    rm -rf "$prefix"
+    echo "install check: Updrift not run, this machine has no default route"
+    exit 77
 else
     code=0
     timeout 60 "$prefix/bin/Updrift" >"$work/Updrift.err" 2>&1 || code=$?
