@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the three trees and runs the whole test suite:
+# Installs what is missing, builds the four trees and runs the whole test suite:
 #   build/       gcc: both programs, every unit, window and end-to-end test, benchmarks built
 #   build-tsan/  clang: the Qt-free libraries' tests under ThreadSanitizer
 #   build-fuzz/  clang: every fuzz target, each for a short bounded run
