@@ -178,16 +178,15 @@ Io Session::handshake() {
     if (rc == 1) {
         return Io::kDone;
     }
-    const Io io = result(rc, "TLS handshake failed: ");
+    const Io io = result(rc, kErrorHandshake);
     if (io != Io::kFailed && io != Io::kClosed) {
         return io;
     }
     const long verified = SSL_get_verify_result(m_ssl);
     if (verified != X509_V_OK) {
-        m_failure =
-            std::string("certificate verify failed: ") + X509_verify_cert_error_string(verified);
+        m_failure = std::string(kErrorVerify) + X509_verify_cert_error_string(verified);
     } else if (io == Io::kClosed) {
-        m_failure = "TLS handshake failed: connection closed by the peer";
+        m_failure = std::string(kErrorHandshake) + "connection closed by the peer";
     }
     return Io::kFailed;
 }
@@ -197,7 +196,7 @@ Io Session::read(char* buffer, size_t size, size_t& got) {
     errno = 0;
     got = 0;
     const int rc = SSL_read_ex(m_ssl, buffer, size, &got);
-    return rc == 1 ? Io::kDone : result(rc, "TLS read failed: ");
+    return rc == 1 ? Io::kDone : result(rc, kErrorRead);
 }
 
 Io Session::write(const char* data, size_t size, size_t& put) {
@@ -205,7 +204,7 @@ Io Session::write(const char* data, size_t size, size_t& put) {
     errno = 0;
     put = 0;
     const int rc = SSL_write_ex(m_ssl, data, size, &put);
-    return rc == 1 ? Io::kDone : result(rc, "TLS write failed: ");
+    return rc == 1 ? Io::kDone : result(rc, kErrorWrite);
 }
 
 size_t Session::pending() const {

@@ -14,6 +14,12 @@ struct ssl_st;
 
 namespace platform::tls {
 
+// The beginnings of the failure texts; the library's reason follows.
+inline constexpr const char* kErrorHandshake = "TLS handshake failed: ";
+inline constexpr const char* kErrorVerify = "certificate verify failed: ";
+inline constexpr const char* kErrorRead = "TLS read failed: ";
+inline constexpr const char* kErrorWrite = "TLS write failed: ";
+
 // What a step needs before it can go on, or how it ended.
 enum class Io { kDone, kWantRead, kWantWrite, kClosed, kFailed };
 
