@@ -31,6 +31,17 @@ constexpr int hexValue(char c) {
     return -1;
 }
 
+// hexValue of every byte, for the size line's usual digits.
+constexpr auto kHexValues = [] {
+    struct Table {
+        int8_t value[256] = {};
+    } t;
+    for (int c = 0; c < 256; ++c) {
+        t.value[c] = static_cast<int8_t>(hexValue(static_cast<char>(c)));
+    }
+    return t;
+}();
+
 bool containsFolded(std::string_view text, std::string_view lower) {
     for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
         if (startsWithFolded(text.substr(i), lower)) {
@@ -156,6 +167,34 @@ constexpr auto kHeaderByFirstByte = [] {
         const unsigned char first = static_cast<unsigned char>(kHeaderNames[i].name[0]);
         t.row[first] = static_cast<unsigned char>(i + 1);
         t.row[first - 'a' + 'A'] = static_cast<unsigned char>(i + 1);
+    }
+    return t;
+}();
+
+// The first 8 bytes of each name, with the mask of startsWithName (bytes past a shorter name
+// masked to all ones), by the rows of kHeaderByFirstByte. Row 0 matches no word: its mask
+// makes every word all ones, which its word is not. One compare sorts out nearly every line
+// that is not kept, without a branch that depends on which header the line holds.
+struct FirstWord {
+    uint64_t word = 0;
+    uint64_t mask = ~uint64_t{0};
+};
+
+constexpr auto kFirstWords = [] {
+    struct Table {
+        FirstWord row[std::size(kHeaderNames) + 1];
+    } t;
+    for (size_t i = 0; i < std::size(kHeaderNames); ++i) {
+        const std::string_view n = kHeaderNames[i].name;
+        FirstWord& f = t.row[i + 1];
+        f.word = 0;
+        f.mask = 0;
+        for (size_t c = 0; c < 8; ++c) {
+            const uint64_t byte = c < n.size() ? static_cast<unsigned char>(n[c]) : 0xff;
+            const uint64_t mask = c >= n.size() ? 0xff : n[c] >= 'a' && n[c] <= 'z' ? 0x20 : 0;
+            f.word |= byte << (8 * c);
+            f.mask |= mask << (8 * c);
+        }
     }
     return t;
 }();
@@ -298,9 +337,21 @@ void HttpParser::startResponse() {
     location.clear();
     // A client reads one response after another: the cookie texts keep their room for the
     // next one, as the other texts do, within a small bound.
-    for (std::string& cookie : setCookies) {
-        if (m_spareCookies.size() < kSpareCookies && cookie.capacity() <= kSpareCookieBytes) {
-            m_spareCookies.push_back(std::move(cookie));
+    if (m_spareCookies.empty()) {
+        // The usual case, as the last response took all the spares: the list itself becomes
+        // the spares, without a move of each text.
+        m_spareCookies.swap(setCookies);
+        std::erase_if(m_spareCookies, [](const std::string& cookie) {
+            return cookie.capacity() > kSpareCookieBytes;
+        });
+        if (m_spareCookies.size() > kSpareCookies) {
+            m_spareCookies.resize(kSpareCookies);
+        }
+    } else {
+        for (std::string& cookie : setCookies) {
+            if (m_spareCookies.size() < kSpareCookies && cookie.capacity() <= kSpareCookieBytes) {
+                m_spareCookies.push_back(std::move(cookie));
+            }
         }
     }
     setCookies.clear();
@@ -446,8 +497,8 @@ bool HttpParser::afterLine(bool more, const char* next, const char* end) {
     return false;
 }
 
-// Inline: it runs for every line, and most lines are done with after its table look-up.
-inline bool HttpParser::parseLine(std::string_view line) {
+// Inline: it runs for every line, and most lines are done with after its table look-ups.
+[[gnu::always_inline]] inline bool HttpParser::parseLine(std::string_view line) {
     if (line.size() > kMaxLineBytes) {
         fail(kErrorLineTooLong);
         return true;
@@ -465,6 +516,10 @@ inline bool HttpParser::parseLine(std::string_view line) {
         return false;
     }
     const unsigned row = kHeaderByFirstByte.row[static_cast<unsigned char>(line[0])];
+    if (line.size() >= 8 && std::endian::native == std::endian::little &&
+        (loadWord(line.data()) | kFirstWords.row[row].mask) != kFirstWords.row[row].word) {
+        return true;
+    }
     if (row != 0 && line.size() > kHeaderNames[row - 1].name.size() &&
         startsWithName(line, row - 1)) {
         readHeader(line, row - 1);
@@ -547,18 +602,23 @@ void HttpParser::addSetCookie(std::string_view value) {
 // a dozen small copies.
 constexpr size_t kMinGrowth = size_t{16} << 10;
 
-bool HttpParser::appendBody(const char* p, size_t n) {
+void HttpParser::growBody(size_t n) {
+    // Doubling, but never past the limit: the string's own growth would take a 32 MiB body to
+    // a 63 MiB buffer. A fresh string gets exactly the room it asks for.
+    std::string grown;
+    grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
+                           std::max(bodyLimit, body.size() + n)));
+    grown.append(body);
+    body.swap(grown);
+}
+
+// Inline: it runs for every piece of the body, and most of the time only appends.
+[[gnu::always_inline]] inline bool HttpParser::appendBody(const char* p, size_t n) {
     size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
     const bool fits = n <= room;
     n = fits ? n : room;
     if (body.size() + n > body.capacity()) {
-        // Doubling, but never past the limit: the string's own growth would take a 32 MiB
-        // body to a 63 MiB buffer. A fresh string gets exactly the room it asks for.
-        std::string grown;
-        grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
-                               std::max(bodyLimit, body.size() + n)));
-        grown.append(body);
-        body.swap(grown);
+        growBody(n);
     }
     body.append(p, n);
     if (!fits) {
@@ -621,7 +681,8 @@ const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
     }
     uint32_t value = 0;
     const char* digits = p;
-    for (int d; p < end && p - digits < 8 && (d = hexValue(*p)) >= 0; ++p) {
+    for (int d; p < end && p - digits < 8 && (d = kHexValues.value[static_cast<uint8_t>(*p)]) >= 0;
+         ++p) {
         value = value * 16 + static_cast<uint32_t>(d);
     }
     const size_t count = static_cast<size_t>(p - digits);
