@@ -491,8 +491,13 @@ bool HttpParser::afterLine(bool more, const char* next, const char* end) {
         return false;
     }
     if (contentLength > 0) {
-        body.reserve(std::min({static_cast<size_t>(contentLength), bodyLimit, kMaxReserve}));
+        const size_t want = std::min({static_cast<size_t>(contentLength), bodyLimit, kMaxReserve});
+        // A kept parser has the room from the response before: no call to find that out.
+        if (body.capacity() < want) {
+            body.reserve(want);
+        }
     }
+    // Also with nothing left: a Content-Length of 0 ends the response here.
     feedBody(next, end);
     return false;
 }
@@ -653,25 +658,6 @@ void HttpParser::feedBody(const char* begin, const char* end) {
     }
 }
 
-void HttpParser::decodeChunked(const char* p, const char* end) {
-    while (p < end && !m_finished) {
-        if (chunkRemaining <= 0) {
-            p = parseChunkSize(p, end);
-            if (p == nullptr) {
-                return;
-            }
-            continue;
-        }
-        size_t n = std::min(static_cast<size_t>(chunkRemaining), static_cast<size_t>(end - p));
-        if (!appendBody(p, n)) {
-            return;
-        }
-        chunkRemaining -= static_cast<int32_t>(n);
-        p += n;
-        chunkState = chunkRemaining == 0 ? 0 : 1;
-    }
-}
-
 // The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
 // all in the piece: the size and the byte after the line, as the full reading gives them.
 // Anything else is nullptr, for the full reading.
@@ -693,7 +679,9 @@ const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
     return p + 2;
 }
 
-const char* HttpParser::parseChunkSize(const char* p, const char* end) {
+// Inline: a size line comes with every chunk, and the usual one is read in one step.
+[[gnu::always_inline]] inline const char* HttpParser::parseChunkSize(const char* p,
+                                                                     const char* end) {
     uint32_t plainSize = 0;
     const char* after =
         m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
@@ -708,6 +696,29 @@ const char* HttpParser::parseChunkSize(const char* p, const char* end) {
         chunkState = 1;
         return after;
     }
+    return readChunkSizeLine(p, end);
+}
+
+void HttpParser::decodeChunked(const char* p, const char* end) {
+    while (p < end && !m_finished) {
+        if (chunkRemaining <= 0) {
+            p = parseChunkSize(p, end);
+            if (p == nullptr) {
+                return;
+            }
+            continue;
+        }
+        size_t n = std::min(static_cast<size_t>(chunkRemaining), static_cast<size_t>(end - p));
+        if (!appendBody(p, n)) {
+            return;
+        }
+        chunkRemaining -= static_cast<int32_t>(n);
+        p += n;
+        chunkState = chunkRemaining == 0 ? 0 : 1;
+    }
+}
+
+const char* HttpParser::readChunkSizeLine(const char* p, const char* end) {
     const char* lineStart = m_sizePhase == 0 ? nullptr : p;  // start of what lineBuffer keeps
     while (p < end) {
         char c = *p;

@@ -92,6 +92,8 @@ private:
     // starts, or nullptr when the piece ends first (the line is kept in lineBuffer) or the
     // response ended.
     const char* parseChunkSize(const char* p, const char* end);
+    // The same, a byte at a time: any size line, also one cut by a piece boundary.
+    const char* readChunkSizeLine(const char* p, const char* end);
     void addSetCookie(std::string_view value);
     // Appends up to n bytes within bodyLimit; false once the limit is reached.
     bool appendBody(const char* p, size_t n);
