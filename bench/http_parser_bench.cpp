@@ -31,25 +31,44 @@ namespace {
 constexpr size_t kBodySize = 16 * 1024;
 constexpr size_t kSegment = 1460;
 
+// A board listing in code page 949, as the sites the crawler visits serve it: markup with
+// Korean titles, dates and counts in every row.
 std::string page() {
-    std::string body = "<html><head><title>\xB0\xCB\xBB\xF6</title></head><body>\n";
+    std::string body =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-kr\">"
+        "<title>\xB0\xF8\xC1\xF6\xBB\xE7\xC7\xD7 - \xC0\xDA\xB7\xE1\xBD\xC7</title></head>\n"
+        "<body><table class=\"board\"><tr><th>\xC1\xA6\xB8\xF1</th><th>\xC0\xDB\xBC\xBA\xC0\xCF"
+        "</th><th>\xC1\xB6\xC8\xB8\xBC\xF6</th></tr>\n";
     for (int i = 0; body.size() < kBodySize; ++i) {
-        body += "<p><a href=\"/docs/report" + std::to_string(i) +
-                ".hwp\">report</a> quarterly figures and notes</p>\n";
+        const std::string n = std::to_string(i);
+        body += "<tr><td><a href=\"/board/view.asp?no=" + n +
+                "\">2026\xB3\xE2 \xBA\xD0\xB1\xE2\xBA\xB0 \xBD\xC7\xC0\xFB "
+                "\xBA\xB8\xB0\xED\xBC\xAD " +
+                n + "</a> <img src=\"/img/hwp.gif\" alt=\"\xC3\xB7\xBA\xCE \xC6\xC4\xC0\xCF\">" +
+                "</td><td>2026-12-" + std::to_string(10 + i % 20) + "</td><td>" +
+                std::to_string(i * 37 % 1000) + "</td></tr>\n";
     }
     body.resize(kBodySize);
     return body;
 }
 
+// A server's usual head: 552 bytes with the Content-Length line, as measured on real ones.
 std::string headers() {
     return "HTTP/1.1 200 OK\r\n"
            "Date: Fri, 11 Dec 2026 09:00:00 GMT\r\n"
-           "Server: Apache\r\n"
-           "Set-Cookie: PHPSESSID=8f3b2c1d9e7a6b5c4d3e2f1a0b9c8d7e; path=/\r\n"
-           "Set-Cookie: lang=ko; expires=Sat, 11-Dec-2027 09:00:00 GMT; path=/; domain=.example\r\n"
-           "Cache-Control: private, max-age=0\r\n"
+           "Server: WebServer/2.2.15\r\n"
+           "Set-Cookie: SESSIONID=8f3b2c1d9e7a6; path=/; HttpOnly\r\n"
+           "Set-Cookie: lang=ko; expires=Sat, 11-Dec-2027 09:00:00 GMT; path=/; "
+           "domain=.portal.example\r\n"
+           "Set-Cookie: visit=1; expires=Sat, 12-Dec-2026 09:00:00 GMT; path=/\r\n"
+           "Cache-Control: no-cache\r\n"
+           "Expires: Thu, 01 Jan 1970 00:00:00 GMT\r\n"
+           "Pragma: no-cache\r\n"
+           "X-Frame-Options: SAMEORIGIN\r\n"
+           "Vary: Accept-Encoding\r\n"
            "Content-Type: text/html; charset=euc-kr\r\n"
-           "Connection: close\r\n";
+           "Connection: Keep-Alive\r\n"
+           "Keep-Alive: timeout=5, max=100\r\n";
 }
 
 std::string lengthResponse() {
@@ -127,6 +146,7 @@ void run(benchmark::State& state, const std::string& response, size_t piece, boo
             benchmark::DoNotOptimize(copy.data());
             benchmark::ClobberMemory();
         });
+    state.counters["head"] = double(response.find("\r\n\r\n") + 4);
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 

@@ -1,9 +1,10 @@
 // The fast paths of the response parser, the link scanner and resolveUrl against a plain
 // byte-by-byte reading of the same rules, on the same random input. The first byte picks
 // the piece; the rest is its input.
-//  - Response parser: fed whole and cut at random places (block searches and the one-step
-//    chunk-size line in play) against the same bytes fed one at a time (every line, size
-//    line and body byte through the byte-wise reading).
+//  - Response parser: fed whole and cut at random places (the header block's 64-byte line
+//    scan and the one-step chunk-size line in play) against the same bytes fed one at a time
+//    (every line, size line and body byte through the byte-wise reading); the start line
+//    against its rules read plainly, so the short cut for "HTTP/1.x" is checked too.
 //  - Link scanner: against a byte-at-a-time scanner written straight from the rules, with a
 //    random link limit.
 //  - resolveUrl: against the steps done on copies, with a list of segments and a full
@@ -51,6 +52,54 @@ bool sameResponse(const HttpParser& a, const HttpParser& b) {
            a.truncated == b.truncated && a.finished() == b.finished();
 }
 
+bool plainSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool plainContainsFolded(std::string_view text, std::string_view lower) {
+    for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
+        if (platform::startsWithFolded(text.substr(i), lower)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The start line read by the rules alone (the parser takes a short cut for "HTTP/1.x"):
+// the kind its first word makes it, and the status code of a response.
+void checkStartLine(std::string line) {
+    const size_t crlf = line.find("\r\n");
+    if (crlf != std::string::npos) {
+        line.resize(crlf);
+    }
+    if (line.size() > HttpParser::kMaxLineBytes) {
+        return;
+    }
+    size_t wordEnd = 0;
+    while (wordEnd < line.size() && !plainSpace(line[wordEnd])) {
+        ++wordEnd;
+    }
+    const std::string_view word = std::string_view(line).substr(0, wordEnd);
+    const int32_t kind = plainContainsFolded(word, "get")    ? 1
+                         : plainContainsFolded(word, "post") ? 2
+                         : plainContainsFolded(word, "http") ? 3
+                                                             : 4;
+    int32_t status = 0;
+    size_t i = wordEnd;
+    while (i < line.size() && plainSpace(line[i])) {
+        ++i;
+    }
+    if (kind == 3 && i + 4 <= line.size() && platform::isAsciiDigit(line[i]) &&
+        platform::isAsciiDigit(line[i + 1]) && platform::isAsciiDigit(line[i + 2]) &&
+        plainSpace(line[i + 3])) {
+        status = (line[i] - '0') * 100 + (line[i + 1] - '0') * 10 + (line[i + 2] - '0');
+    }
+    HttpParser p;
+    line += "\r\n";
+    p.feedHeaders(line.data(), line.data() + line.size());
+    check(p.startLineKind == kind && p.statusCode == status);
+}
+
 void parserCase(const uint8_t* data, size_t size) {
     if (size < 2) {
         return;
@@ -76,6 +125,11 @@ void parserCase(const uint8_t* data, size_t size) {
     feedPieces(plain, bytes.data(), bytes.size(), everyByte);
     check(sameResponse(whole, plain));
     check(sameResponse(split, plain));
+
+    // The input's first line, as it is and behind words near the one the short cut takes.
+    const char* const prefixes[] = {"", "HTTP/1.1", "HTTP/1.0", "http/1.1", "HTTP/1.2", "HTTP/1."};
+    const std::string text(bytes.begin(), bytes.end());
+    checkStartLine(prefixes[data[1] % std::size(prefixes)] + text);
 }
 
 // ---- link scanner ----

@@ -31,6 +31,17 @@ constexpr int hexValue(char c) {
     return -1;
 }
 
+// hexValue of every byte, for the size line's usual digits.
+constexpr auto kHexValues = [] {
+    struct Table {
+        int8_t value[256] = {};
+    } t;
+    for (int c = 0; c < 256; ++c) {
+        t.value[c] = static_cast<int8_t>(hexValue(static_cast<char>(c)));
+    }
+    return t;
+}();
+
 bool containsFolded(std::string_view text, std::string_view lower) {
     for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
         if (startsWithFolded(text.substr(i), lower)) {
@@ -38,6 +49,34 @@ bool containsFolded(std::string_view text, std::string_view lower) {
         }
     }
     return false;
+}
+
+// What a start line's first word (up to the first blank) makes it: 1 "GET", 2 "POST", 3
+// "HTTP", 4 other, by the letters it holds anywhere in it, ignoring case. wordEnd is set to
+// where the word ends.
+int32_t startWordKind(std::string_view line, size_t& wordEnd) {
+    wordEnd = 0;
+    while (wordEnd < line.size() && !isSpace(line[wordEnd])) {
+        ++wordEnd;
+    }
+    const std::string_view word = line.substr(0, wordEnd);
+    if (containsFolded(word, "get")) {
+        return 1;
+    }
+    if (containsFolded(word, "post")) {
+        return 2;
+    }
+    if (containsFolded(word, "http")) {
+        return 3;
+    }
+    return 4;
+}
+
+// The line starts with the word "HTTP/1.1" or "HTTP/1.0" and a blank, as nearly every
+// response does.
+bool isHttp1Word(std::string_view line) {
+    return line.size() > 8 && line.substr(0, 7) == "HTTP/1." &&
+           (line[7] == '1' || line[7] == '0') && isSpace(line[8]);
 }
 
 enum class Header { kContentLength, kHost, kLocation, kSetCookie, kTransferEncoding };
@@ -132,6 +171,34 @@ constexpr auto kHeaderByFirstByte = [] {
     return t;
 }();
 
+// The first 8 bytes of each name, with the mask of startsWithName (bytes past a shorter name
+// masked to all ones), by the rows of kHeaderByFirstByte. Row 0 matches no word: its mask
+// makes every word all ones, which its word is not. One compare sorts out nearly every line
+// that is not kept, without a branch that depends on which header the line holds.
+struct FirstWord {
+    uint64_t word = 0;
+    uint64_t mask = ~uint64_t{0};
+};
+
+constexpr auto kFirstWords = [] {
+    struct Table {
+        FirstWord row[std::size(kHeaderNames) + 1];
+    } t;
+    for (size_t i = 0; i < std::size(kHeaderNames); ++i) {
+        const std::string_view n = kHeaderNames[i].name;
+        FirstWord& f = t.row[i + 1];
+        f.word = 0;
+        f.mask = 0;
+        for (size_t c = 0; c < 8; ++c) {
+            const uint64_t byte = c < n.size() ? static_cast<unsigned char>(n[c]) : 0xff;
+            const uint64_t mask = c >= n.size() ? 0xff : n[c] >= 'a' && n[c] <= 'z' ? 0x20 : 0;
+            f.word |= byte << (8 * c);
+            f.mask |= mask << (8 * c);
+        }
+    }
+    return t;
+}();
+
 // The first LF in [p, end), or nullptr. Inline: header lines are a few dozen bytes, too
 // short for a library call to pay for itself.
 const char* findLf(const char* p, const char* end) {
@@ -152,25 +219,76 @@ const char* findLf(const char* p, const char* end) {
     return nullptr;
 }
 
-// The first CR or LF in [p, end), or end.
-const char* findCrOrLf(const char* p, const char* end) {
+// Where the first CR or LF in text from i on is, or text's size. A short tail is read
+// with one load that ends where text does, the bytes before i shifted out: a value is a
+// few dozen bytes, and a byte loop over its last ones would cost more than the rest.
+size_t findCrOrLf(std::string_view text, size_t i) {
+    const size_t n = text.size();
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto hits = [&](size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-        if (int hits = _mm_movemask_epi8(hit)) {
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    for (; i + 16 <= n; i += 16) {
+        if (unsigned h = hits(i)) {
+            return i + std::countr_zero(h);
         }
+    }
+    if (n >= 16 && i < n) {
+        const unsigned h = hits(n - 16) >> (16 - (n - i));
+        return h != 0 ? i + std::countr_zero(h) : n;
     }
 #endif
-    for (; p < end; ++p) {
-        if (*p == '\r' || *p == '\n') {
-            return p;
+    for (; i < n; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            return i;
         }
     }
-    return end;
+    return n;
+}
+
+// Bit i set where block[i] (i < n <= 64) is an LF.
+uint64_t lfBitsPlain(const char* block, size_t n) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        bits |= uint64_t{block[i] == '\n'} << i;
+    }
+    return bits;
+}
+
+// The same for 64 bytes. The header block is scanned 64 bytes at a time, so finding the next
+// line costs a bit search rather than a loop whose exit the branch predictor misses on every
+// line.
+uint64_t lfBits64(const char* block) {
+#if defined(__SSE2__)
+    uint64_t bits = 0;
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
+                << (16 * i);
+    }
+    return bits;
+#else
+    return lfBitsPlain(block, 64);
+#endif
+}
+
+// The LFs among the bytes from block to end, at most 64 of them, in a piece that starts at
+// begin. Short of 64, the last 64 bytes of the piece are read when it has them, shifted past
+// the ones before block.
+uint64_t lfBitsUpTo64(const char* begin, const char* block, const char* end) {
+    const size_t n = static_cast<size_t>(end - block);
+    if (n >= 64) {
+        return lfBits64(block);
+    }
+    if (end - begin >= 64) {
+        return lfBits64(end - 64) >> (64 - n);
+    }
+    return lfBitsPlain(block, n);
 }
 
 // A Content-Length value is a number when digits follow its blanks and sign; what comes
@@ -219,9 +337,21 @@ void HttpParser::startResponse() {
     location.clear();
     // A client reads one response after another: the cookie texts keep their room for the
     // next one, as the other texts do, within a small bound.
-    for (std::string& cookie : setCookies) {
-        if (m_spareCookies.size() < kSpareCookies && cookie.capacity() <= kSpareCookieBytes) {
-            m_spareCookies.push_back(std::move(cookie));
+    if (m_spareCookies.empty()) {
+        // The usual case, as the last response took all the spares: the list itself becomes
+        // the spares, without a move of each text.
+        m_spareCookies.swap(setCookies);
+        std::erase_if(m_spareCookies, [](const std::string& cookie) {
+            return cookie.capacity() > kSpareCookieBytes;
+        });
+        if (m_spareCookies.size() > kSpareCookies) {
+            m_spareCookies.resize(kSpareCookies);
+        }
+    } else {
+        for (std::string& cookie : setCookies) {
+            if (m_spareCookies.size() < kSpareCookies && cookie.capacity() <= kSpareCookieBytes) {
+                m_spareCookies.push_back(std::move(cookie));
+            }
         }
     }
     setCookies.clear();
@@ -259,75 +389,121 @@ void HttpParser::feedHeaders(const char* begin, const char* end) {
     // after a line's CR LF.
     state = 1;
     const char* p = begin;
-    while (p < end) {
-        const char* lineEnd;  // the CR of the CR LF that ends the line
-        const char* next;     // the first byte after that LF
-        if (!lineBuffer.empty() && lineBuffer.back() == '\r' && *p == '\n') {
-            lineBuffer.pop_back();
-            lineEnd = p;
-            next = p + 1;
-        } else {
-            const char* lf = p;
-            for (;;) {
-                lf = findLf(lf, end);
-                if (lf == nullptr || (lf > p && lf[-1] == '\r')) {
-                    break;
-                }
-                ++lf;
-            }
-            if (lf == nullptr) {
-                // A line of kMaxLineBytes may be held together with its CR.
-                if (lineBuffer.size() + (end - p) > kMaxLineBytes + 1) {
-                    fail(kErrorLineTooLong);
-                    return;
-                }
-                lineBuffer.append(p, end);
-                return;
-            }
-            lineEnd = lf - 1;
-            next = lf + 1;
-        }
-        bool more;
-        if (lineBuffer.empty()) {
-            more = parseLine(std::string_view(p, lineEnd - p));
-        } else {
-            if (lineBuffer.size() + (lineEnd - p) > kMaxLineBytes) {
-                fail(kErrorLineTooLong);
-                return;
-            }
-            lineBuffer.append(p, lineEnd);
-            more = parseLine(lineBuffer);
-            lineBuffer.clear();
-        }
-        if (m_finished) {
+    if (!lineBuffer.empty()) {
+        p = finishHeldLine(p, end);
+        if (p == nullptr) {
             return;
         }
-        p = next;
-        if (!more) {
-            if (isInterim()) {
-                // A 100 or 103 only comes before the real response: nothing of it counts.
-                startResponse();
-                continue;
+    }
+    readLines(begin, p, end);
+}
+
+const char* HttpParser::finishHeldLine(const char* p, const char* end) {
+    const char* lineEnd;  // the CR of the CR LF that ends the line
+    const char* next;     // the first byte after that LF
+    if (lineBuffer.back() == '\r' && *p == '\n') {
+        lineBuffer.pop_back();
+        lineEnd = p;
+        next = p + 1;
+    } else {
+        const char* lf = p;
+        for (;;) {
+            lf = findLf(lf, end);
+            if (lf == nullptr || (lf > p && lf[-1] == '\r')) {
+                break;
             }
-            state = 2;
-            // These never carry a body, whatever their headers announce: waiting for one
-            // would only run into the receive time-out.
-            if (startLineKind == 3 && ((statusCode >= 100 && statusCode <= 199) ||
-                                       statusCode == 204 || statusCode == 304)) {
-                finish();
+            ++lf;
+        }
+        if (lf == nullptr) {
+            holdLine(p, end);
+            return nullptr;
+        }
+        lineEnd = lf - 1;
+        next = lf + 1;
+    }
+    if (lineBuffer.size() + (lineEnd - p) > kMaxLineBytes) {
+        fail(kErrorLineTooLong);
+        return nullptr;
+    }
+    lineBuffer.append(p, lineEnd);
+    const bool more = parseLine(lineBuffer);
+    lineBuffer.clear();
+    return afterLine(more, next, end) ? next : nullptr;
+}
+
+void HttpParser::readLines(const char* begin, const char* p, const char* end) {
+    if (p == end) {
+        return;
+    }
+    // The LFs not yet looked at among the 64 bytes from block; the next line starts at p.
+    const char* block = p;
+    uint64_t lfs = lfBitsUpTo64(begin, block, end);
+    for (;;) {
+        while (lfs == 0) {
+            if (end - block <= 64) {
+                holdLine(p, end);
                 return;
             }
-            if (contentLength > 0) {
-                body.reserve(
-                    std::min({static_cast<size_t>(contentLength), bodyLimit, kMaxReserve}));
-            }
-            feedBody(p, end);
+            block += 64;
+            lfs = lfBitsUpTo64(begin, block, end);
+        }
+        const char* lf = block + std::countr_zero(lfs);
+        lfs &= lfs - 1;
+        // A bare LF is part of the line; so is an LF that starts it, after the CR LF before.
+        if (lf == p || lf[-1] != '\r') {
+            continue;
+        }
+        const bool more = parseLine(std::string_view(p, lf - 1 - p));
+        p = lf + 1;
+        if ((!more || m_finished) && !afterLine(more, p, end)) {
             return;
         }
     }
 }
 
-bool HttpParser::parseLine(std::string_view line) {
+void HttpParser::holdLine(const char* p, const char* end) {
+    // A line of kMaxLineBytes may be held together with its CR.
+    if (lineBuffer.size() + (end - p) > kMaxLineBytes + 1) {
+        fail(kErrorLineTooLong);
+        return;
+    }
+    lineBuffer.append(p, end);
+}
+
+bool HttpParser::afterLine(bool more, const char* next, const char* end) {
+    if (m_finished) {
+        return false;
+    }
+    if (more) {
+        return true;
+    }
+    if (isInterim()) {
+        // A 100 or 103 only comes before the real response: nothing of it counts.
+        startResponse();
+        return true;
+    }
+    state = 2;
+    // These never carry a body, whatever their headers announce: waiting for one would only
+    // run into the receive time-out.
+    if (startLineKind == 3 &&
+        ((statusCode >= 100 && statusCode <= 199) || statusCode == 204 || statusCode == 304)) {
+        finish();
+        return false;
+    }
+    if (contentLength > 0) {
+        const size_t want = std::min({static_cast<size_t>(contentLength), bodyLimit, kMaxReserve});
+        // A kept parser has the room from the response before: no call to find that out.
+        if (body.capacity() < want) {
+            body.reserve(want);
+        }
+    }
+    // Also with nothing left: a Content-Length of 0 ends the response here.
+    feedBody(next, end);
+    return false;
+}
+
+// Inline: it runs for every line, and most lines are done with after its table look-ups.
+[[gnu::always_inline]] inline bool HttpParser::parseLine(std::string_view line) {
     if (line.size() > kMaxLineBytes) {
         fail(kErrorLineTooLong);
         return true;
@@ -341,24 +517,29 @@ bool HttpParser::parseLine(std::string_view line) {
         parseStartLine(line);
         return true;
     }
-    return parseHeaderLine(line);
+    if (line.empty()) {
+        return false;
+    }
+    const unsigned row = kHeaderByFirstByte.row[static_cast<unsigned char>(line[0])];
+    if (line.size() >= 8 && std::endian::native == std::endian::little &&
+        (loadWord(line.data()) | kFirstWords.row[row].mask) != kFirstWords.row[row].word) {
+        return true;
+    }
+    if (row != 0 && line.size() > kHeaderNames[row - 1].name.size() &&
+        startsWithName(line, row - 1)) {
+        readHeader(line, row - 1);
+    }
+    return true;
 }
 
 void HttpParser::parseStartLine(std::string_view line) {
     size_t wordEnd = 0;
-    while (wordEnd < line.size() && !isSpace(line[wordEnd])) {
-        ++wordEnd;
-    }
-    std::string_view word = line.substr(0, wordEnd);
-    if (containsFolded(word, "get")) {
-        startLineKind = 1;
-    } else if (containsFolded(word, "post")) {
-        startLineKind = 2;
-    } else if (containsFolded(word, "http")) {
+    if (isHttp1Word(line)) {
+        // The word holds "http" and neither "get" nor "post": the search below would say 3.
+        wordEnd = 8;
         startLineKind = 3;
     } else {
-        startLineKind = 4;
-        return;
+        startLineKind = startWordKind(line, wordEnd);
     }
     if (startLineKind != 3) {
         return;
@@ -374,53 +555,42 @@ void HttpParser::parseStartLine(std::string_view line) {
     }
 }
 
-bool HttpParser::parseHeaderLine(std::string_view line) {
-    if (line.empty()) {
-        return false;
+void HttpParser::readHeader(std::string_view line, size_t row) {
+    const HeaderName& h = kHeaderNames[row];
+    size_t i = h.name.size();
+    while (i < line.size() && (line[i] == ':' || line[i] == ' ')) {
+        ++i;
     }
-    const unsigned row = kHeaderByFirstByte.row[static_cast<unsigned char>(line[0])];
-    if (row != 0) {
-        const HeaderName& h = kHeaderNames[row - 1];
-        if (line.size() <= h.name.size() || !startsWithName(line, row - 1)) {
-            return true;
-        }
-        size_t i = h.name.size();
-        while (i < line.size() && (line[i] == ':' || line[i] == ' ')) {
-            ++i;
-        }
-        const char* stop = findCrOrLf(line.data() + i, line.data() + line.size());
-        std::string_view value(line.data() + i, stop - (line.data() + i));
-        switch (h.kind) {
-            case Header::kContentLength:
-                // A length past 31 bits reads as the largest one: the body then stops at
-                // bodyLimit, truncated, like any other body past the limit.
-                if (hasDigits(value)) {
-                    contentLength = platform::lenientDecimal(value);
-                    m_lengthGiven = true;
-                } else {
-                    fail(kErrorBadContentLength);
-                }
-                break;
-            case Header::kHost:
-                host.assign(value);
-                break;
-            case Header::kLocation:
-                location.assign(value);
-                break;
-            case Header::kSetCookie:
-                // Past the cap further cookies are dropped; the page itself is still good.
-                if (setCookies.size() < kMaxSetCookies) {
-                    addSetCookie(value);
-                }
-                break;
-            case Header::kTransferEncoding:
-                if (startsWithFolded(value, "chunked")) {
-                    chunked = true;
-                }
-                break;
-        }
+    const std::string_view value = line.substr(i, findCrOrLf(line, i) - i);
+    switch (h.kind) {
+        case Header::kContentLength:
+            // A length past 31 bits reads as the largest one: the body then stops at
+            // bodyLimit, truncated, like any other body past the limit.
+            if (hasDigits(value)) {
+                contentLength = platform::lenientDecimal(value);
+                m_lengthGiven = true;
+            } else {
+                fail(kErrorBadContentLength);
+            }
+            break;
+        case Header::kHost:
+            host.assign(value);
+            break;
+        case Header::kLocation:
+            location.assign(value);
+            break;
+        case Header::kSetCookie:
+            // Past the cap further cookies are dropped; the page itself is still good.
+            if (setCookies.size() < kMaxSetCookies) {
+                addSetCookie(value);
+            }
+            break;
+        case Header::kTransferEncoding:
+            if (startsWithFolded(value, "chunked")) {
+                chunked = true;
+            }
+            break;
     }
-    return true;
 }
 
 void HttpParser::addSetCookie(std::string_view value) {
@@ -437,18 +607,23 @@ void HttpParser::addSetCookie(std::string_view value) {
 // a dozen small copies.
 constexpr size_t kMinGrowth = size_t{16} << 10;
 
-bool HttpParser::appendBody(const char* p, size_t n) {
+void HttpParser::growBody(size_t n) {
+    // Doubling, but never past the limit: the string's own growth would take a 32 MiB body to
+    // a 63 MiB buffer. A fresh string gets exactly the room it asks for.
+    std::string grown;
+    grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
+                           std::max(bodyLimit, body.size() + n)));
+    grown.append(body);
+    body.swap(grown);
+}
+
+// Inline: it runs for every piece of the body, and most of the time only appends.
+[[gnu::always_inline]] inline bool HttpParser::appendBody(const char* p, size_t n) {
     size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
     const bool fits = n <= room;
     n = fits ? n : room;
     if (body.size() + n > body.capacity()) {
-        // Doubling, but never past the limit: the string's own growth would take a 32 MiB
-        // body to a 63 MiB buffer. A fresh string gets exactly the room it asks for.
-        std::string grown;
-        grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
-                               std::max(bodyLimit, body.size() + n)));
-        grown.append(body);
-        body.swap(grown);
+        growBody(n);
     }
     body.append(p, n);
     if (!fits) {
@@ -483,6 +658,47 @@ void HttpParser::feedBody(const char* begin, const char* end) {
     }
 }
 
+// The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
+// all in the piece: the size and the byte after the line, as the full reading gives them.
+// Anything else is nullptr, for the full reading.
+const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+        p += 2;
+    }
+    uint32_t value = 0;
+    const char* digits = p;
+    for (int d; p < end && p - digits < 8 && (d = kHexValues.value[static_cast<uint8_t>(*p)]) >= 0;
+         ++p) {
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    const size_t count = static_cast<size_t>(p - digits);
+    if (count == 0 || count > 7 || end - p < 2 || p[0] != '\r' || p[1] != '\n') {
+        return nullptr;
+    }
+    size = value;
+    return p + 2;
+}
+
+// Inline: a size line comes with every chunk, and the usual one is read in one step.
+[[gnu::always_inline]] inline const char* HttpParser::parseChunkSize(const char* p,
+                                                                     const char* end) {
+    uint32_t plainSize = 0;
+    const char* after =
+        m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
+    if (after != nullptr) {
+        if (plainSize == 0) {
+            chunkRemaining = 0;
+            chunkState = 0;
+            finish();
+            return nullptr;
+        }
+        chunkRemaining = static_cast<int32_t>(plainSize);
+        chunkState = 1;
+        return after;
+    }
+    return readChunkSizeLine(p, end);
+}
+
 void HttpParser::decodeChunked(const char* p, const char* end) {
     while (p < end && !m_finished) {
         if (chunkRemaining <= 0) {
@@ -502,41 +718,7 @@ void HttpParser::decodeChunked(const char* p, const char* end) {
     }
 }
 
-// The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
-// all in the piece: the size and the byte after the line, as the full reading gives them.
-// Anything else is nullptr, for the full reading.
-const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
-    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
-        p += 2;
-    }
-    uint32_t value = 0;
-    const char* digits = p;
-    for (int d; p < end && p - digits < 8 && (d = hexValue(*p)) >= 0; ++p) {
-        value = value * 16 + static_cast<uint32_t>(d);
-    }
-    const size_t count = static_cast<size_t>(p - digits);
-    if (count == 0 || count > 7 || end - p < 2 || p[0] != '\r' || p[1] != '\n') {
-        return nullptr;
-    }
-    size = value;
-    return p + 2;
-}
-
-const char* HttpParser::parseChunkSize(const char* p, const char* end) {
-    uint32_t plainSize = 0;
-    const char* after =
-        m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
-    if (after != nullptr) {
-        if (plainSize == 0) {
-            chunkRemaining = 0;
-            chunkState = 0;
-            finish();
-            return nullptr;
-        }
-        chunkRemaining = static_cast<int32_t>(plainSize);
-        chunkState = 1;
-        return after;
-    }
+const char* HttpParser::readChunkSizeLine(const char* p, const char* end) {
     const char* lineStart = m_sizePhase == 0 ? nullptr : p;  // start of what lineBuffer keeps
     while (p < end) {
         char c = *p;

@@ -71,18 +71,34 @@ public:
     size_t bodyLimit = kDefaultBodyLimit;
 
 private:
+    // Ends the line held in lineBuffer with the start of this piece; returns where the next
+    // line starts, or nullptr when the piece is done with.
+    const char* finishHeldLine(const char* p, const char* end);
+    // Reads the lines from p, where one starts, to end, in the piece from begin; an
+    // unfinished last one is held.
+    void readLines(const char* begin, const char* p, const char* end);
+    // Keeps the start of a line that the piece ends inside.
+    void holdLine(const char* p, const char* end);
+    // After a line that ends before next: true to read the line at next; false when the piece
+    // is done with (the response failed, or the header block ended and the body took the rest).
+    bool afterLine(bool more, const char* next, const char* end);
     // Returns false at the blank line that ends the header block.
     bool parseLine(std::string_view line);
     void parseStartLine(std::string_view line);
-    bool parseHeaderLine(std::string_view line);
+    // A line that names one of the headers kept (row of the name table), the name matched.
+    void readHeader(std::string_view line, size_t row);
     void decodeChunked(const char* p, const char* end);
     // Reads (the rest of) a chunk-size line starting at p; returns where the chunk data
     // starts, or nullptr when the piece ends first (the line is kept in lineBuffer) or the
     // response ended.
     const char* parseChunkSize(const char* p, const char* end);
+    // The same, a byte at a time: any size line, also one cut by a piece boundary.
+    const char* readChunkSizeLine(const char* p, const char* end);
     void addSetCookie(std::string_view value);
     // Appends up to n bytes within bodyLimit; false once the limit is reached.
     bool appendBody(const char* p, size_t n);
+    // Makes room for n more bytes of body.
+    void growBody(size_t n);
     // Forgets the status and headers read so far: at reset, and after an interim response.
     void startResponse();
     // The response just read is an interim one (100, 102, 103, ...), not the answer.
