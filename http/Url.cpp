@@ -221,6 +221,8 @@ void pushSegments(std::string& out, std::string_view path) {
                     out.size() >= 2 ? out.rfind('/', out.size() - 2) : std::string::npos;
                 out.resize(before == std::string::npos ? 0 : before + 1);
             }
+        } else if (slash != std::string_view::npos) {
+            out.append(path.data() + start, segment.size() + 1);
         } else {
             out += segment;
             out += '/';
@@ -241,8 +243,15 @@ void mergePathsInto(std::string& out, std::string_view basePath, std::string_vie
                                    ? std::string_view()
                                    : basePath.substr(0, lastSlash + 1);
     out.clear();
-    // "." and ".." in the base count as well: the removal runs over the combined list.
-    pushSegments(out, baseDir);
+    // Room for every byte the merge may write, so appending never moves it.
+    out.reserve(baseDir.size() + relativePath.size() + 2);
+    // "." and ".." in the base count as well: the removal runs over the combined list. A
+    // directory without them comes out as it is, so it is copied whole.
+    if (baseDir.starts_with('.') || baseDir.find("/.") != std::string_view::npos) {
+        pushSegments(out, baseDir);
+    } else {
+        out.assign(baseDir);
+    }
     pushSegments(out, relativePath);
     if (out.empty() || out[0] != '/') {
         out.insert(out.begin(), '/');
@@ -264,21 +273,126 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     return joined;
 }
 
+namespace {
+
+// Bytes that Url::parse reads as marks: it cuts '#', '?' and ';' off before the rest, takes
+// the first ':' as the end of the scheme, a '/' as the end of the host, and folds 'A'-'Z' in
+// scheme and host.
+enum ParseMark : unsigned {
+    kMarkHash = 1,
+    kMarkQuestion = 2,
+    kMarkSemicolon = 4,
+    kMarkColon = 8,
+    kMarkSlash = 16,
+    kMarkUpper = 32,
+};
+
+// The tests look at eight bytes at once: each gives a word with the high bit set in every
+// byte that matches, and no byte's sum carries into the next.
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kLow7 = 0x7F * kOnes;
+constexpr uint64_t kHigh = 0x80 * kOnes;
+
+constexpr uint64_t bytesEqual(uint64_t word, char c) {
+    const uint64_t x = word ^ (static_cast<uint8_t>(c) * kOnes);
+    return ~(((x & kLow7) + kLow7) | x) & kHigh;
+}
+
+constexpr uint64_t bytesUpper(uint64_t word) {
+    const uint64_t low = word & kLow7;
+    return (low + (0x80 - 'A') * kOnes) & ~(low + (0x80 - 'Z' - 1) * kOnes) & ~word & kHigh;
+}
+
+template <unsigned kMarks>
+constexpr uint64_t marksInWord(uint64_t word) {
+    uint64_t found = 0;
+    if constexpr ((kMarks & kMarkHash) != 0) {
+        found |= bytesEqual(word, '#');
+    }
+    if constexpr ((kMarks & kMarkQuestion) != 0) {
+        found |= bytesEqual(word, '?');
+    }
+    if constexpr ((kMarks & kMarkSemicolon) != 0) {
+        found |= bytesEqual(word, ';');
+    }
+    if constexpr ((kMarks & kMarkColon) != 0) {
+        found |= bytesEqual(word, ':');
+    }
+    if constexpr ((kMarks & kMarkSlash) != 0) {
+        found |= bytesEqual(word, '/');
+    }
+    if constexpr ((kMarks & kMarkUpper) != 0) {
+        found |= bytesUpper(word);
+    }
+    return found;
+}
+
+// s holds a byte of one of kMarks. A text shorter than a word is padded with NULs, which
+// match none; the last word of a longer one overlaps the one before.
+template <unsigned kMarks>
+bool holdsMark(std::string_view s) {
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t word = 0;
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) {
+            word |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
+        }
+        return marksInWord<kMarks>(word) != 0;
+    }
+    uint64_t found = 0;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        found |= marksInWord<kMarks>(word);
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    return (found | marksInWord<kMarks>(word)) != 0;
+}
+
+// Url(u.compose(kPartAll)) has every part of u as it is, so resolveUrl may skip that round.
+// It does when each part written finds its own mark first: nothing before the fragment holds
+// a '#', nothing before the query a '?', nothing before the params a ';', and a scheme is
+// there and holds no ':' (without one, a port or a ':' in the path would read as a scheme).
+// Scheme and host are already folded, a host stops at the path's '/' and its port reads back
+// as written; without a host no port text stands before the path, nor does a "//" start it.
+// Any other record goes round: this only has to be sure, not complete.
+bool composeParsesBack(const Url& u) {
+    constexpr unsigned kBeforeParams = kMarkHash | kMarkQuestion | kMarkSemicolon;
+    constexpr unsigned kInScheme = kBeforeParams | kMarkColon | kMarkUpper;
+    if (u.scheme.empty() || holdsMark<kInScheme>(u.scheme)) {
+        return false;
+    }
+    if (u.host.empty()) {
+        if (u.port != defaultPort(u.scheme) || u.path.starts_with("//")) {
+            return false;
+        }
+    } else if (holdsMark<kInScheme | kMarkSlash>(u.host) || u.port < 0 || u.port > 65535 ||
+               u.path.empty() || u.path[0] != '/') {
+        return false;
+    }
+    return !holdsMark<kBeforeParams>(u.path) && !holdsMark<kMarkHash | kMarkQuestion>(u.params) &&
+           u.query.find('#') == std::string::npos;
+}
+
+}  // namespace
+
 Url resolveUrl(const Url& base, const Url& relative) {
-    Composed composedBase;
-    composePieces(base, kPartAll, composedBase);
-    if (composedBase.size == 0 || !relative.scheme.empty()) {
+    // A base composes to "" only when it has no part at all: any scheme or port text shows.
+    const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
+                           base.path.empty() && base.params.empty() && base.query.empty() &&
+                           base.fragment.empty();
+    if (baseEmpty || !relative.scheme.empty()) {
         return relative;
     }
-    // The resolved parts are put together in a record of this thread that keeps its room
-    // from call to call, so that only the result allocates.
-    thread_local Url r;
+    // The parts go straight into the result; the compose-and-parse round runs on them only
+    // when it could change them.
+    Url r;
     r.scheme = base.scheme;
     if (!relative.host.empty()) {
         r.host = relative.host;
         // "//host/x" takes the base's scheme, and with it that scheme's port.
-        r.port = relative.port == defaultPort(relative.scheme) ? defaultPort(r.scheme)
-                                                                : relative.port;
+        r.port =
+            relative.port == defaultPort(relative.scheme) ? defaultPort(r.scheme) : relative.port;
         r.path = relative.path;
     } else {
         r.host = base.host;
@@ -296,14 +410,10 @@ Url resolveUrl(const Url& base, const Url& relative) {
     r.query =
         inherits && relative.params.empty() && relative.query.empty() ? base.query : relative.query;
     r.fragment = relative.fragment;
-    Composed c;
-    composePieces(r, kPartAll, c);
-    std::string text;
-    text.reserve(c.size);
-    for (size_t i = 0; i < c.count; ++i) {
-        text += c.pieces[i];
+    if (!composeParsesBack(r)) {
+        r.parse(r.compose(kPartAll));
     }
-    return Url(std::move(text));
+    return r;
 }
 
 int32_t defaultPort(std::string_view scheme) {
