@@ -206,32 +206,38 @@ namespace {
 // The merge works on the joined text itself: every kept segment stands in out followed by
 // its '/', so dropping the last segment cuts out back to the '/' before it. Taking the
 // segments left to right this way removes each ".." with the segment just before it, as
-// removing the first ".." again and again over the whole list does.
-void pushSegments(std::string& out, std::string_view path) {
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t slash = path.find('/', start);
-        size_t end = slash == std::string_view::npos ? path.size() : slash;
-        std::string_view segment = path.substr(start, end - start);
-        if (segment == ".") {
-            // dropped
-        } else if (segment == "..") {
-            if (!out.empty()) {
-                size_t before =
-                    out.size() >= 2 ? out.rfind('/', out.size() - 2) : std::string::npos;
-                out.resize(before == std::string::npos ? 0 : before + 1);
-            }
-        } else if (slash != std::string_view::npos) {
-            out.append(path.data() + start, segment.size() + 1);
-        } else {
-            out += segment;
-            out += '/';
+// removing the first ".." again and again over the whole list does. out has room for
+// size + path.size() + 1 bytes; returns the new size.
+size_t pushSegments(char* out, size_t size, std::string_view path) {
+    const char* p = path.data();
+    const char* const end = p + path.size();
+    while (p < end) {
+        const char* slash = p;
+        while (slash < end && *slash != '/') {
+            ++slash;
         }
-        if (slash == std::string_view::npos) {
+        const size_t n = static_cast<size_t>(slash - p);
+        if (n == 1 && p[0] == '.') {
+            // dropped
+        } else if (n == 2 && p[0] == '.' && p[1] == '.') {
+            // Back to just after the '/' before the last kept segment's own, or to nothing.
+            if (size > 0) {
+                --size;
+                while (size > 0 && out[size - 1] != '/') {
+                    --size;
+                }
+            }
+        } else {
+            std::memcpy(out + size, p, n);
+            out[size + n] = '/';
+            size += n + 1;
+        }
+        if (slash == end) {
             break;
         }
-        start = slash + 1;
+        p = slash + 1;
     }
+    return size;
 }
 
 void mergePathsInto(std::string& out, std::string_view basePath, std::string_view relativePath) {
@@ -242,27 +248,34 @@ void mergePathsInto(std::string& out, std::string_view basePath, std::string_vie
     std::string_view baseDir = lastSlash == std::string_view::npos
                                    ? std::string_view()
                                    : basePath.substr(0, lastSlash + 1);
-    out.clear();
-    // Room for every byte the merge may write, so appending never moves it.
-    out.reserve(baseDir.size() + relativePath.size() + 2);
+    // Room for every byte the merge may write: each segment with a '/', and a leading '/'.
+    const size_t room = baseDir.size() + relativePath.size() + 2;
+    out.reserve(room);
+    out.resize(room);
+    char* const text = out.data();
     // "." and ".." in the base count as well: the removal runs over the combined list. A
-    // directory without them comes out as it is, so it is copied whole.
-    if (baseDir.starts_with('.') || baseDir.find("/.") != std::string_view::npos) {
-        pushSegments(out, baseDir);
-    } else {
-        out.assign(baseDir);
+    // directory without a '.' has neither and comes out as it is, so it is copied whole.
+    size_t size = 0;
+    if (baseDir.find('.') != std::string_view::npos) {
+        size = pushSegments(text, 0, baseDir);
+    } else if (!baseDir.empty()) {
+        std::memcpy(text, baseDir.data(), baseDir.size());
+        size = baseDir.size();
     }
-    pushSegments(out, relativePath);
-    if (out.empty() || out[0] != '/') {
-        out.insert(out.begin(), '/');
+    size = pushSegments(text, size, relativePath);
+    if (size == 0 || text[0] != '/') {
+        std::memmove(text + 1, text, size);
+        text[0] = '/';
+        ++size;
     }
     // The joined path ends with '/'. After a final name such as "page.html" that '/' is
     // not part of the address; a reference that names a folder ("sub/", ".", "..") keeps it.
     const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
-    const bool namesFolder = last.empty() || last == "." || last == "..";
-    if (!namesFolder && out.size() > 1 && out.find('.') != std::string::npos) {
-        out.pop_back();
+    const bool namesFolder = last.size() <= 2 && last.find_first_not_of('.') == last.npos;
+    if (!namesFolder && size > 1 && std::memchr(text, '.', size) != nullptr) {
+        --size;
     }
+    out.resize(size);
 }
 
 }  // namespace
@@ -287,66 +300,78 @@ enum ParseMark : unsigned {
     kMarkUpper = 32,
 };
 
-// The tests look at eight bytes at once: each gives a word with the high bit set in every
-// byte that matches, and no byte's sum carries into the next.
-constexpr uint64_t kOnes = 0x0101010101010101;
-constexpr uint64_t kLow7 = 0x7F * kOnes;
-constexpr uint64_t kHigh = 0x80 * kOnes;
-
-constexpr uint64_t bytesEqual(uint64_t word, char c) {
-    const uint64_t x = word ^ (static_cast<uint8_t>(c) * kOnes);
-    return ~(((x & kLow7) + kLow7) | x) & kHigh;
-}
-
-constexpr uint64_t bytesUpper(uint64_t word) {
-    const uint64_t low = word & kLow7;
-    return (low + (0x80 - 'A') * kOnes) & ~(low + (0x80 - 'Z' - 1) * kOnes) & ~word & kHigh;
-}
+// The tests look at sixteen bytes at once, in the compilers' portable vector type (one
+// register where the machine has them). A comparison gives -1 in each byte that matches.
+using Bytes16 = signed char __attribute__((vector_size(16)));
 
 template <unsigned kMarks>
-constexpr uint64_t marksInWord(uint64_t word) {
-    uint64_t found = 0;
+Bytes16 marksIn(Bytes16 v) {
+    Bytes16 found = {};
     if constexpr ((kMarks & kMarkHash) != 0) {
-        found |= bytesEqual(word, '#');
+        found |= v == '#';
     }
     if constexpr ((kMarks & kMarkQuestion) != 0) {
-        found |= bytesEqual(word, '?');
+        found |= v == '?';
     }
     if constexpr ((kMarks & kMarkSemicolon) != 0) {
-        found |= bytesEqual(word, ';');
+        found |= v == ';';
     }
     if constexpr ((kMarks & kMarkColon) != 0) {
-        found |= bytesEqual(word, ':');
+        found |= v == ':';
     }
     if constexpr ((kMarks & kMarkSlash) != 0) {
-        found |= bytesEqual(word, '/');
+        found |= v == '/';
     }
     if constexpr ((kMarks & kMarkUpper) != 0) {
-        found |= bytesUpper(word);
+        // Bytes from 0x80 on are negative here, below 'A'.
+        found |= (v >= 'A') & (v <= 'Z');
     }
     return found;
 }
 
-// s holds a byte of one of kMarks. A text shorter than a word is padded with NULs, which
-// match none; the last word of a longer one overlaps the one before.
+bool anyByte(Bytes16 v) {
+    uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The bytes of a text shorter than a vector, some of them twice and the rest NUL, which
+// matches no mark. Loads that overlap rather than a copy into a padded buffer: reading the
+// buffer back whole would wait for the bytes just written.
+Bytes16 shortText(const char* p, size_t n) {
+    uint64_t halves[2] = {0, 0};
+    if (n >= 8) {
+        std::memcpy(&halves[0], p, 8);
+        std::memcpy(&halves[1], p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t front, back;
+        std::memcpy(&front, p, 4);
+        std::memcpy(&back, p + n - 4, 4);
+        halves[0] = front | uint64_t{back} << 32;
+    } else if (n > 0) {
+        halves[0] = static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[n / 2]) << 8 |
+                    static_cast<uint8_t>(p[n - 1]) << 16;
+    }
+    Bytes16 v;
+    std::memcpy(&v, halves, sizeof v);
+    return v;
+}
+
+// s holds a byte of one of kMarks. The last vector of a longer text overlaps the one before.
 template <unsigned kMarks>
 bool holdsMark(std::string_view s) {
-    const char* p = s.data();
     const size_t n = s.size();
-    uint64_t word = 0;
-    if (n < 8) {
-        for (size_t i = 0; i < n; ++i) {
-            word |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
-        }
-        return marksInWord<kMarks>(word) != 0;
+    Bytes16 v;
+    if (n < sizeof v) {
+        return anyByte(marksIn<kMarks>(shortText(s.data(), n)));
     }
-    uint64_t found = 0;
-    for (size_t i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&word, p + i, 8);
-        found |= marksInWord<kMarks>(word);
+    Bytes16 found = {};
+    for (size_t i = 0; i + sizeof v < n; i += sizeof v) {
+        std::memcpy(&v, s.data() + i, sizeof v);
+        found |= marksIn<kMarks>(v);
     }
-    std::memcpy(&word, p + n - 8, 8);
-    return (found | marksInWord<kMarks>(word)) != 0;
+    std::memcpy(&v, s.data() + n - sizeof v, sizeof v);
+    return anyByte(found | marksIn<kMarks>(v));
 }
 
 // Url(u.compose(kPartAll)) has every part of u as it is, so resolveUrl may skip that round.
@@ -359,7 +384,9 @@ bool holdsMark(std::string_view s) {
 bool composeParsesBack(const Url& u) {
     constexpr unsigned kBeforeParams = kMarkHash | kMarkQuestion | kMarkSemicolon;
     constexpr unsigned kInScheme = kBeforeParams | kMarkColon | kMarkUpper;
-    if (u.scheme.empty() || holdsMark<kInScheme>(u.scheme)) {
+    // The scheme a crawl meets most needs no look.
+    const bool http = u.scheme.size() == 4 && std::memcmp(u.scheme.data(), "http", 4) == 0;
+    if (!http && (u.scheme.empty() || holdsMark<kInScheme>(u.scheme))) {
         return false;
     }
     if (u.host.empty()) {
@@ -370,8 +397,9 @@ bool composeParsesBack(const Url& u) {
                u.path.empty() || u.path[0] != '/') {
         return false;
     }
-    return !holdsMark<kBeforeParams>(u.path) && !holdsMark<kMarkHash | kMarkQuestion>(u.params) &&
-           u.query.find('#') == std::string::npos;
+    return !holdsMark<kBeforeParams>(u.path) &&
+           (u.params.empty() || !holdsMark<kMarkHash | kMarkQuestion>(u.params)) &&
+           !holdsMark<kMarkHash>(u.query);
 }
 
 }  // namespace
@@ -405,11 +433,20 @@ Url resolveUrl(const Url& base, const Url& relative) {
             r.path = relative.path;
         }
     }
-    const bool inherits = !relative.host.empty() ? false : relative.path.empty();
-    r.params = inherits && relative.params.empty() ? base.params : relative.params;
-    r.query =
+    const bool inherits = relative.host.empty() && relative.path.empty();
+    const std::string& params = inherits && relative.params.empty() ? base.params : relative.params;
+    const std::string& query =
         inherits && relative.params.empty() && relative.query.empty() ? base.query : relative.query;
-    r.fragment = relative.fragment;
+    // These start empty, and most links leave some of them so.
+    if (!params.empty()) {
+        r.params = params;
+    }
+    if (!query.empty()) {
+        r.query = query;
+    }
+    if (!relative.fragment.empty()) {
+        r.fragment = relative.fragment;
+    }
     if (!composeParsesBack(r)) {
         r.parse(r.compose(kPartAll));
     }
