@@ -203,91 +203,6 @@ bool Url::operator==(const Url& other) const {
 
 namespace {
 
-// The merge works on the joined text itself: every kept segment stands in out followed by
-// its '/', so dropping the last segment cuts out back to the '/' before it. Taking the
-// segments left to right this way removes each ".." with the segment just before it, as
-// removing the first ".." again and again over the whole list does. out has room for
-// size + path.size() + 1 bytes; returns the new size.
-size_t pushSegments(char* out, size_t size, std::string_view path) {
-    const char* p = path.data();
-    const char* const end = p + path.size();
-    while (p < end) {
-        const char* slash = p;
-        while (slash < end && *slash != '/') {
-            ++slash;
-        }
-        const size_t n = static_cast<size_t>(slash - p);
-        if (n == 1 && p[0] == '.') {
-            // dropped
-        } else if (n == 2 && p[0] == '.' && p[1] == '.') {
-            // Back to just after the '/' before the last kept segment's own, or to nothing.
-            if (size > 0) {
-                --size;
-                while (size > 0 && out[size - 1] != '/') {
-                    --size;
-                }
-            }
-        } else {
-            std::memcpy(out + size, p, n);
-            out[size + n] = '/';
-            size += n + 1;
-        }
-        if (slash == end) {
-            break;
-        }
-        p = slash + 1;
-    }
-    return size;
-}
-
-void mergePathsInto(std::string& out, std::string_view basePath, std::string_view relativePath) {
-    // The base directory: everything up to and including its last '/'. Without a '/' the
-    // base has no directory, so nothing of it remains (and nothing is dropped from an
-    // empty list).
-    size_t lastSlash = basePath.rfind('/');
-    std::string_view baseDir = lastSlash == std::string_view::npos
-                                   ? std::string_view()
-                                   : basePath.substr(0, lastSlash + 1);
-    // Room for every byte the merge may write: each segment with a '/', and a leading '/'.
-    const size_t room = baseDir.size() + relativePath.size() + 2;
-    out.reserve(room);
-    out.resize(room);
-    char* const text = out.data();
-    // "." and ".." in the base count as well: the removal runs over the combined list. A
-    // directory without a '.' has neither and comes out as it is, so it is copied whole.
-    size_t size = 0;
-    if (baseDir.find('.') != std::string_view::npos) {
-        size = pushSegments(text, 0, baseDir);
-    } else if (!baseDir.empty()) {
-        std::memcpy(text, baseDir.data(), baseDir.size());
-        size = baseDir.size();
-    }
-    size = pushSegments(text, size, relativePath);
-    if (size == 0 || text[0] != '/') {
-        std::memmove(text + 1, text, size);
-        text[0] = '/';
-        ++size;
-    }
-    // The joined path ends with '/'. After a final name such as "page.html" that '/' is
-    // not part of the address; a reference that names a folder ("sub/", ".", "..") keeps it.
-    const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
-    const bool namesFolder = last.size() <= 2 && last.find_first_not_of('.') == last.npos;
-    if (!namesFolder && size > 1 && std::memchr(text, '.', size) != nullptr) {
-        --size;
-    }
-    out.resize(size);
-}
-
-}  // namespace
-
-std::string mergePaths(std::string_view basePath, std::string_view relativePath) {
-    std::string joined;
-    mergePathsInto(joined, basePath, relativePath);
-    return joined;
-}
-
-namespace {
-
 // Bytes that Url::parse reads as marks: it cuts '#', '?' and ';' off before the rest, takes
 // the first ':' as the end of the scheme, a '/' as the end of the host, and folds 'A'-'Z' in
 // scheme and host.
@@ -298,6 +213,8 @@ enum ParseMark : unsigned {
     kMarkColon = 8,
     kMarkSlash = 16,
     kMarkUpper = 32,
+    // Not a mark of the parse: the path merge looks for it.
+    kMarkDot = 64,
 };
 
 // The tests look at sixteen bytes at once, in the compilers' portable vector type (one
@@ -321,6 +238,9 @@ Bytes16 marksIn(Bytes16 v) {
     }
     if constexpr ((kMarks & kMarkSlash) != 0) {
         found |= v == '/';
+    }
+    if constexpr ((kMarks & kMarkDot) != 0) {
+        found |= v == '.';
     }
     if constexpr ((kMarks & kMarkUpper) != 0) {
         // Bytes from 0x80 on are negative here, below 'A'.
@@ -374,6 +294,91 @@ bool holdsMark(std::string_view s) {
     return anyByte(found | marksIn<kMarks>(v));
 }
 
+// The merge works on the joined text itself: every kept segment stands in out followed by
+// its '/', so dropping the last segment cuts out back to the '/' before it. Taking the
+// segments left to right this way removes each ".." with the segment just before it, as
+// removing the first ".." again and again over the whole list does. out has room for
+// size + path.size() + 1 bytes; returns the new size.
+size_t pushSegments(char* out, size_t size, std::string_view path) {
+    const char* p = path.data();
+    const char* const end = p + path.size();
+    while (p < end) {
+        const char* slash = p;
+        while (slash < end && *slash != '/') {
+            ++slash;
+        }
+        const size_t n = static_cast<size_t>(slash - p);
+        if (n == 1 && p[0] == '.') {
+            // dropped
+        } else if (n == 2 && p[0] == '.' && p[1] == '.') {
+            // Back to just after the '/' before the last kept segment's own, or to nothing.
+            if (size > 0) {
+                --size;
+                while (size > 0 && out[size - 1] != '/') {
+                    --size;
+                }
+            }
+        } else {
+            std::memcpy(out + size, p, n);
+            out[size + n] = '/';
+            size += n + 1;
+        }
+        if (slash == end) {
+            break;
+        }
+        p = slash + 1;
+    }
+    return size;
+}
+
+void mergePathsInto(std::string& out, std::string_view basePath, std::string_view relativePath) {
+    // The base directory: everything up to and including its last '/'. Without a '/' the
+    // base has no directory, so nothing of it remains (and nothing is dropped from an
+    // empty list).
+    size_t lastSlash = basePath.rfind('/');
+    std::string_view baseDir = lastSlash == std::string_view::npos
+                                   ? std::string_view()
+                                   : basePath.substr(0, lastSlash + 1);
+    // Room for every byte the merge may write: each segment with a '/', and a leading '/'.
+    const size_t room = baseDir.size() + relativePath.size() + 2;
+    out.reserve(room);
+    out.resize(room);
+    char* const text = out.data();
+    // "." and ".." in the base count as well: the removal runs over the combined list. A
+    // directory without a '.' has neither and comes out as it is, so it is copied whole.
+    size_t size = 0;
+    if (holdsMark<kMarkDot>(baseDir)) {
+        size = pushSegments(text, 0, baseDir);
+    } else if (!baseDir.empty()) {
+        std::memcpy(text, baseDir.data(), baseDir.size());
+        size = baseDir.size();
+    }
+    size = pushSegments(text, size, relativePath);
+    if (size == 0 || text[0] != '/') {
+        std::memmove(text + 1, text, size);
+        text[0] = '/';
+        ++size;
+    }
+    // The joined path ends with '/'. After a final name such as "page.html" that '/' is
+    // not part of the address; a reference that names a folder ("sub/", ".", "..") keeps it.
+    const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
+    const bool namesFolder = last.size() <= 2 && last.find_first_not_of('.') == last.npos;
+    if (!namesFolder && size > 1 && holdsMark<kMarkDot>(std::string_view(text, size))) {
+        --size;
+    }
+    out.resize(size);
+}
+
+}  // namespace
+
+std::string mergePaths(std::string_view basePath, std::string_view relativePath) {
+    std::string joined;
+    mergePathsInto(joined, basePath, relativePath);
+    return joined;
+}
+
+namespace {
+
 // Url(u.compose(kPartAll)) has every part of u as it is, so resolveUrl may skip that round.
 // It does when each part written finds its own mark first: nothing before the fragment holds
 // a '#', nothing before the query a '?', nothing before the params a ';', and a scheme is
@@ -404,16 +409,13 @@ bool composeParsesBack(const Url& u) {
 
 }  // namespace
 
-Url resolveUrl(const Url& base, const Url& relative) {
-    // A base composes to "" only when it has no part at all: any scheme or port text shows.
-    const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
-                           base.path.empty() && base.params.empty() && base.query.empty() &&
-                           base.fragment.empty();
-    if (baseEmpty || !relative.scheme.empty()) {
-        return relative;
-    }
-    // The parts go straight into the result; the compose-and-parse round runs on them only
-    // when it could change them.
+namespace {
+
+// The steps of resolveUrl once the reference is known to be relative to a base. The parts go
+// straight into the result; the compose-and-parse round runs on them only when it could
+// change them. One return of one record, so that the record is built where the caller wants
+// it instead of being moved there.
+Url resolveRelative(const Url& base, const Url& relative) {
     Url r;
     r.scheme = base.scheme;
     if (!relative.host.empty()) {
@@ -451,6 +453,19 @@ Url resolveUrl(const Url& base, const Url& relative) {
         r.parse(r.compose(kPartAll));
     }
     return r;
+}
+
+}  // namespace
+
+Url resolveUrl(const Url& base, const Url& relative) {
+    // A base composes to "" only when it has no part at all: any scheme or port text shows.
+    const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
+                           base.path.empty() && base.params.empty() && base.query.empty() &&
+                           base.fragment.empty();
+    if (baseEmpty || !relative.scheme.empty()) {
+        return relative;
+    }
+    return resolveRelative(base, relative);
 }
 
 int32_t defaultPort(std::string_view scheme) {
