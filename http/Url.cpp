@@ -407,10 +407,6 @@ bool composeParsesBack(const Url& u) {
            !holdsMark<kMarkHash>(u.query);
 }
 
-}  // namespace
-
-namespace {
-
 // The steps of resolveUrl once the reference is known to be relative to a base. The parts go
 // straight into the result; the compose-and-parse round runs on them only when it could
 // change them. One return of one record, so that the record is built where the caller wants
@@ -458,10 +454,11 @@ Url resolveRelative(const Url& base, const Url& relative) {
 }  // namespace
 
 Url resolveUrl(const Url& base, const Url& relative) {
-    // A base composes to "" only when it has no part at all: any scheme or port text shows.
-    const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
-                           base.path.empty() && base.params.empty() && base.query.empty() &&
-                           base.fragment.empty();
+    // Whether the base composes to "", without composing it: every part empty, and the port
+    // the default of the empty scheme, so that no port text is written either.
+    const bool baseEmpty = base.scheme.empty() && base.host.empty() &&
+                           base.port == defaultPort(std::string_view()) && base.path.empty() &&
+                           base.params.empty() && base.query.empty() && base.fragment.empty();
     if (baseEmpty || !relative.scheme.empty()) {
         return relative;
     }
