@@ -8,7 +8,7 @@
 //  - Link scanner: against a byte-at-a-time scanner written straight from the rules, with a
 //    random link limit.
 //  - resolveUrl: against the steps done on copies, with a list of segments and a full
-//    compose-and-parse round.
+//    compose-and-parse round, for parsed texts and for records filled part by part.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -369,6 +369,26 @@ bool sameUrl(const Url& a, const Url& b) {
            a.query == b.query && a.fragment == b.fragment && a.port == b.port && a.depth == b.depth;
 }
 
+// A record filled part by part, as code may fill a Url without parsing: upper case, marks
+// inside a part and any port, which decide whether resolveUrl may skip its round. The parts
+// are the next pieces of the text cut at '\x01', in the order scheme, host, path, params,
+// query, fragment, port; an empty port piece stands for the scheme's default.
+Url recordFrom(std::string_view& text) {
+    auto next = [&text] {
+        const size_t cut = text.find('\x01');
+        std::string_view piece = text.substr(0, cut);
+        text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+        return std::string(piece);
+    };
+    Url u;
+    for (std::string* part : {&u.scheme, &u.host, &u.path, &u.params, &u.query, &u.fragment}) {
+        *part = next();
+    }
+    const std::string port = next();
+    u.port = port.empty() ? defaultPort(u.scheme) : platform::lenientDecimal(port);
+    return u;
+}
+
 void resolveCase(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     // The base and the link are split at the first NUL.
@@ -377,6 +397,13 @@ void resolveCase(const uint8_t* data, size_t size) {
     const Url relative(cut == std::string::npos ? std::string() : text.substr(cut + 1));
     check(sameUrl(resolveUrl(base, relative), plainResolve(base, relative)));
     check(mergePaths(base.path, relative.path) == plainMerge(base.path, relative.path));
+
+    std::string_view pieces = text;
+    const Url baseRecord = recordFrom(pieces);
+    Url relativeRecord = recordFrom(pieces);
+    relativeRecord.depth = 7;
+    check(
+        sameUrl(resolveUrl(baseRecord, relativeRecord), plainResolve(baseRecord, relativeRecord)));
 }
 
 }  // namespace
