@@ -75,7 +75,7 @@ void Url::parse(std::string text) {
     if (!host.empty()) {
         lowerAscii(host);
         if (path.empty()) {
-            path = "/";
+            path.push_back('/');
         }
     }
 }
