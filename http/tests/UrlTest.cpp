@@ -231,6 +231,43 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty base returns the reference as it is.
         ResolveCase{"", "x/../y", "x/../y"}));
 
+// Records filled by hand may hold what no parse gives: the result is still what composing
+// and parsing the resolved parts gives.
+TEST(Url, ResolveOfHandFilledRecordsIsThatOfTheirText) {
+    auto record = [](const char* scheme, const char* host, int32_t port, const char* path) {
+        Url u;
+        u.scheme = scheme;
+        u.host = host;
+        u.port = port;
+        u.path = path;
+        return u;
+    };
+    const struct {
+        Url base;
+        const char* relative;
+        const char* expected;
+    } cases[] = {
+        {record("http", "Example.COM", 80, "/a/b"), "c.html", "http://example.com/a/c.html"},
+        {record("HTTP", "h", 80, "/a/b"), "c.html", "http://h/a/c.html"},
+        {record("http", "h", 80, "/d?x/b"), "c.html", "http://h/d?x/c.html"},
+        {record("http", "h", 80, "/d;p/b"), "c", "http://h/d;p/c/"},
+        {record("http", "h:9", 80, "/a/b"), "c", "http://h:9/a/c/"},
+        {record("http", "", 81, "/a/b"), "c", "http::81/a/c/"},
+        {record("http", "", 80, "//o/a/b"), "c", "http://o/a/c/"},
+    };
+    for (const auto& c : cases) {
+        const Url resolved = resolveUrl(c.base, Url(c.relative));
+        const Url reparsed(resolved.compose(kPartAll));
+        EXPECT_EQ(resolved.compose(kPartAll), c.expected) << c.expected;
+        EXPECT_EQ(resolved.scheme, reparsed.scheme) << c.expected;
+        EXPECT_EQ(resolved.host, reparsed.host) << c.expected;
+        EXPECT_EQ(resolved.port, reparsed.port) << c.expected;
+        EXPECT_EQ(resolved.path, reparsed.path) << c.expected;
+        EXPECT_EQ(resolved.params, reparsed.params) << c.expected;
+        EXPECT_EQ(resolved.query, reparsed.query) << c.expected;
+    }
+}
+
 TEST(Url, ResolveCarriesDepthOnlyWhenNotReparsed) {
     EXPECT_EQ(resolveUrl(Url("http://h/"), Url("a", 3)).depth, 0);
     EXPECT_EQ(resolveUrl(Url("http://h/"), Url("ftp://o/", 3)).depth, 3);
