@@ -99,11 +99,12 @@ Kind plainKind(std::string_view name) {
     return Kind::kNone;
 }
 
-std::vector<std::string> plainLinks(const std::string& s, size_t maxLinks) {
+// The links, and in state the scanner's state where the reading stopped.
+std::vector<std::string> plainLinks(const std::string& s, size_t maxLinks, int32_t& state) {
     std::vector<std::string> links;
     const size_t n = s.size();
     size_t i = 0;
-    int state = 0;
+    state = 0;
     while (i < n && links.size() < maxLinks) {
         if (state == 0) {
             if (s[i++] == '<') {
@@ -235,7 +236,9 @@ void linkCase(const uint8_t* data, size_t size) {
     LinkExtractor x;
     x.maxLinks = maxLinks;
     x.extract(bytes.data(), bytes.size());
-    check(x.links == plainLinks(page, maxLinks));
+    int32_t state = -1;
+    check(x.links == plainLinks(page, maxLinks, state));
+    check(x.state == state);
 }
 
 // ---- resolveUrl ----

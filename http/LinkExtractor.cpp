@@ -105,6 +105,11 @@ inline bool startsLinkOrScript(const char* p, const char* end) {
            (first == 's' && startsWithFolded(std::string_view(p, end - p), "script"));
 }
 
+// The tag whose name is at p is neither a comment nor one that startsLinkOrScript.
+inline bool collectsNothing(const char* p, const char* end) {
+    return *p != '!' && !startsLinkOrScript(p, end);
+}
+
 // The first a or b in [p, end), or end: the end of a quoted value (long in the links of
 // result pages).
 inline const char* findEither(const char* p, const char* end, char a, char b) {
@@ -126,6 +131,133 @@ inline const char* findEither(const char* p, const char* end, char a, char b) {
     return p;
 }
 
+// p is at the end of the opening tag's name. Returns the byte after the "</script>" that ends
+// the content, after a '<' met before the opening tag's '>' (nothing skipped), or end.
+const char* skipScript(const char* p, const char* end) {
+    while (p < end && *p != '>' && *p != '<') {
+        ++p;
+    }
+    if (p == end) {
+        return end;
+    }
+    if (*p == '<') {
+        return p + 1;
+    }
+    ++p;
+    for (;;) {
+        p = findChar(p, end, '<');
+        if (end - p < 2) {
+            return end;
+        }
+        if (p[1] != '/') {
+            ++p;
+            continue;
+        }
+        const char* letters = p + 2;
+        const char* lettersEnd = letters;
+        while (lettersEnd < end && is(*lettersEnd, kLetter)) {
+            ++lettersEnd;
+        }
+        // "</script >" with a blank does not end the script.
+        if (tagKind(std::string_view(letters, lettersEnd - letters)) == TagKind::kScript &&
+            lettersEnd < end && *lettersEnd == '>') {
+            return lettersEnd + 1;
+        }
+        p = lettersEnd > letters ? lettersEnd : p + 2;
+    }
+}
+
+// Where '<' and '>' lie in the page, read one 64-byte block at a time, a bit a byte. Most
+// tags collect nothing and most text between tags is short: the end of such a tag and the
+// next tag's '<' are then bit scans in a block already read, not two searches each.
+class MarkScanner {
+public:
+    MarkScanner(const char* data, const char* end) : m_data(data), m_size(size_t(end - data)) {}
+
+    // The first '<' in [p, end) whose tag is not one of the many that collect nothing and
+    // hold no '<' (those are passed over here), or end. p is in text.
+    const char* nextTag(const char* p) {
+        const char* const end = m_data + m_size;
+        if (p >= end) {
+            return end;
+        }
+        size_t base = size_t(p - m_data) & ~size_t{63};
+        if (base != m_base) {
+            load(base);
+        }
+        uint64_t after = ~uint64_t{0} << (size_t(p - m_data) & 63);
+        for (;;) {
+            uint64_t lt = m_lt & after;
+            while (lt == 0) {
+                base += 64;
+                if (base >= m_size) {
+                    return end;
+                }
+                load(base);
+                lt = m_lt;
+            }
+            const unsigned i = unsigned(__builtin_ctzll(lt));
+            const char* tag = m_data + base + i;
+            if (end - tag < 2 || !collectsNothing(tag + 1, end)) {
+                return tag;
+            }
+            // The bits above i; none when i is 63.
+            uint64_t marks = (m_lt | m_gt) & ~((uint64_t{2} << i) - 1);
+            while (marks == 0) {
+                base += 64;
+                if (base >= m_size) {
+                    return tag;
+                }
+                load(base);
+                marks = m_lt | m_gt;
+            }
+            const unsigned k = unsigned(__builtin_ctzll(marks));
+            if ((m_gt >> k & 1) == 0) {
+                return tag;
+            }
+            after = ~((uint64_t{2} << k) - 1);
+        }
+    }
+
+private:
+    void load(size_t base) {
+        m_base = base;
+        const char* p = m_data + base;
+        // The last block is read from a copy padded with zeros, which mark nothing.
+        char tail[64];
+        if (m_size - base < 64) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, p, m_size - base);
+            p = tail;
+        }
+#if defined(__SSE2__)
+        const __m128i lt = _mm_set1_epi8('<');
+        const __m128i gt = _mm_set1_epi8('>');
+        uint64_t ltBits = 0;
+        uint64_t gtBits = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            ltBits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)))) << (16 * i);
+            gtBits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, gt)))) << (16 * i);
+        }
+        m_lt = ltBits;
+        m_gt = gtBits;
+#else
+        m_lt = m_gt = 0;
+        for (int i = 0; i < 64; ++i) {
+            m_lt |= uint64_t(p[i] == '<') << i;
+            m_gt |= uint64_t(p[i] == '>') << i;
+        }
+#endif
+    }
+
+    const char* m_data;
+    size_t m_size;
+    size_t m_base = ~size_t{0};  // offset of the block the bits are of
+    uint64_t m_lt = 0;
+    uint64_t m_gt = 0;
+};
+
 }  // namespace
 
 bool LinkExtractor::extract(const char* data, size_t size) {
@@ -134,94 +266,88 @@ bool LinkExtractor::extract(const char* data, size_t size) {
     if (maxLinks == 0) {
         return true;
     }
+    MarkScanner marks(data, data + size);
     const char* p = data;
-    const char* end = data + size;
+    const char* const end = data + size;
+    // The state in a register; the member is written once, at the end.
+    int32_t at = 0;
     while (p < end) {
-        if (state == 0) {
-            p = findChar(p, end, '<');
+        if (at == 0) {
+            p = marks.nextTag(p);
             if (p < end) {
-                state = 1;
+                at = 1;
                 ++p;
             }
-        } else if (state == 1) {
-            if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
-                state = 2;
+        } else if (at == 1) {
+            if (*p == '!' && end - p >= 3 && p[1] == '-' && p[2] == '-') {
+                at = 2;
                 p += 3;
+            } else if (startsLinkOrScript(p, end)) {
+                const Step step = readTag(p, end);
+                p = step.p;
+                at = step.state;
             } else {
-                p = readTag(p, end);
+                const Step step = skipOtherTag(p, end);
+                p = step.p;
+                at = step.state;
             }
         } else {
             // Inside a comment: only "-->" ends it.
             const char* dash = findChar(p, end, '-');
             if (end - dash >= 3 && std::memcmp(dash, "-->", 3) == 0) {
-                state = 0;
+                at = 0;
                 p = dash + 3;
             } else {
                 p = dash < end ? dash + 1 : end;
             }
         }
     }
+    state = at;
     return true;
 }
 
-// p is just after the '<'.
-const char* LinkExtractor::readTag(const char* p, const char* end) {
-    if (p < end && !startsLinkOrScript(p, end)) {
-        return skipOtherTag(p, end);
-    }
+// p is just after the '<', at a name that begins with 'a' or "script".
+LinkExtractor::Step LinkExtractor::readTag(const char* p, const char* end) {
     const char* nameEnd = p;
     while (nameEnd < end && !is(*nameEnd, kNameStop)) {
         ++nameEnd;
     }
     if (nameEnd == end) {
-        return end;
+        return {end, 1};
     }
     if (*nameEnd == '<') {
-        // The '<' opens the next tag; state stays 1.
-        return nameEnd + 1;
+        // The '<' opens the next tag.
+        return {nameEnd + 1, 1};
     }
-    TagKind kind = tagKind(std::string_view(p, nameEnd - p));
-    state = 0;
-    if (kind == TagKind::kLink) {
-        return readLinkAttributes(nameEnd, end);
+    if (tagKind(std::string_view(p, nameEnd - p)) == TagKind::kLink) {
+        return {readLinkAttributes(nameEnd, end), 0};
     }
-    if (kind == TagKind::kScript) {
-        return skipScript(nameEnd, end);
-    }
-    const char* close = findChar(nameEnd, end, '>');
-    return close < end ? close + 1 : end;
+    return {skipScript(nameEnd, end), 0};
 }
 
 // A tag that collects nothing, read in one search: the first '<' or '>' from p. A '>' with
 // no '<' before it closes the tag whatever the name was; a '<' is either inside the name (the
 // name has no blank before it: it opens the next tag) or past the name's blank, inside the
 // tag, which then ends at the next '>'.
-const char* LinkExtractor::skipOtherTag(const char* p, const char* end) {
+LinkExtractor::Step LinkExtractor::skipOtherTag(const char* p, const char* end) {
     const char* mark = findEither(p, end, '<', '>');
+    if (mark < end && *mark == '>') {
+        return {mark + 1, 0};
+    }
     const char* blank = p;
-    if (mark == end || *mark == '<') {
-        while (blank < mark && !is(*blank, kBlank)) {
-            ++blank;
-        }
+    while (blank < mark && !is(*blank, kBlank)) {
+        ++blank;
     }
     if (mark == end) {
         // The data ends in the name (state stays 1) or in the tag.
-        if (blank < mark) {
-            state = 0;
-        }
-        return end;
-    }
-    if (*mark == '>') {
-        state = 0;
-        return mark + 1;
+        return {end, blank < mark ? 0 : 1};
     }
     if (blank == mark) {
-        // The '<' opens the next tag; state stays 1.
-        return mark + 1;
+        // The '<' opens the next tag.
+        return {mark + 1, 1};
     }
-    state = 0;
     const char* close = findChar(mark, end, '>');
-    return close < end ? close + 1 : end;
+    return {close < end ? close + 1 : end, 0};
 }
 
 // Reads the attributes up to the tag's closing '>' (the first '>' after the name, also inside
@@ -274,40 +400,4 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
         }
     }
     return p < end ? p + 1 : end;
-}
-
-// p is at the end of the opening tag's name. Returns the byte after the "</script>" that ends
-// the content, after a '<' met before the opening tag's '>' (nothing skipped), or end.
-const char* LinkExtractor::skipScript(const char* p, const char* end) {
-    while (p < end && *p != '>' && *p != '<') {
-        ++p;
-    }
-    if (p == end) {
-        return end;
-    }
-    if (*p == '<') {
-        return p + 1;
-    }
-    ++p;
-    for (;;) {
-        p = findChar(p, end, '<');
-        if (end - p < 2) {
-            return end;
-        }
-        if (p[1] != '/') {
-            ++p;
-            continue;
-        }
-        const char* letters = p + 2;
-        const char* lettersEnd = letters;
-        while (lettersEnd < end && is(*lettersEnd, kLetter)) {
-            ++lettersEnd;
-        }
-        // "</script >" with a blank does not end the script.
-        if (tagKind(std::string_view(letters, lettersEnd - letters)) == TagKind::kScript &&
-            lettersEnd < end && *lettersEnd == '>') {
-            return lettersEnd + 1;
-        }
-        p = lettersEnd > letters ? lettersEnd : p + 2;
-    }
 }

@@ -23,9 +23,13 @@ public:
     int32_t state = 0;
 
 private:
+    // Where a reader leaves the walk: the next byte, and the state there.
+    struct Step {
+        const char* p;
+        int32_t state;
+    };
     // Each reader starts at its first byte and returns where the walk goes on.
-    const char* readTag(const char* p, const char* end);
-    const char* skipOtherTag(const char* p, const char* end);
+    Step readTag(const char* p, const char* end);
     const char* readLinkAttributes(const char* p, const char* end);
-    const char* skipScript(const char* p, const char* end);
+    static Step skipOtherTag(const char* p, const char* end);
 };
