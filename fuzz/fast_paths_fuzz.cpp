@@ -234,6 +234,9 @@ void linkCase(const uint8_t* data, size_t size) {
     // An exact-size copy, so a read past the page shows under the sanitiser.
     std::vector<char> bytes(page.begin(), page.end());
     LinkExtractor x;
+    // A scan of the page's second half first, with no limit, leaves strings that the real scan
+    // writes over.
+    x.extract(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
     x.maxLinks = maxLinks;
     x.extract(bytes.data(), bytes.size());
     int32_t state = -1;

@@ -261,9 +261,10 @@ private:
 }  // namespace
 
 bool LinkExtractor::extract(const char* data, size_t size) {
-    links.clear();
     state = 0;
+    m_found = 0;
     if (maxLinks == 0) {
+        links.clear();
         return true;
     }
     MarkScanner marks(data, data + size);
@@ -303,7 +304,23 @@ bool LinkExtractor::extract(const char* data, size_t size) {
         }
     }
     state = at;
+    links.resize(m_found);
     return true;
+}
+
+void LinkExtractor::addLink(const char* value, const char* valueEnd) {
+    // The strings of the last scan are written over: a crawl scans page after page with one
+    // extractor, and most links fit in the buffer of the last page's link at their place.
+    // A buffer much larger than a link is not kept for it.
+    constexpr size_t kMaxKept = 1024;
+    if (m_found == links.size()) {
+        links.emplace_back(value, valueEnd);
+    } else if (links[m_found].capacity() <= kMaxKept) {
+        links[m_found].assign(value, valueEnd);
+    } else {
+        std::string(value, valueEnd).swap(links[m_found]);
+    }
+    ++m_found;
 }
 
 // p is just after the '<', at a name that begins with 'a' or "script".
@@ -390,8 +407,8 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
         if (isHref) {
             // Only the first href counts, empty or not.
             if (valueEnd > value) {
-                links.emplace_back(value, valueEnd);
-                if (links.size() >= maxLinks) {
+                addLink(value, valueEnd);
+                if (m_found >= maxLinks) {
                     return end;
                 }
             }

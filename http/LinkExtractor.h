@@ -32,4 +32,8 @@ private:
     Step readTag(const char* p, const char* end);
     const char* readLinkAttributes(const char* p, const char* end);
     static Step skipOtherTag(const char* p, const char* end);
+    void addLink(const char* value, const char* valueEnd);
+
+    // Links found so far in this scan; until its end links may hold more, left from the last.
+    size_t m_found = 0;
 };
