@@ -105,6 +105,14 @@ inline bool startsLinkOrScript(const char* p, const char* end) {
            (first == 's' && startsWithFolded(std::string_view(p, end - p), "script"));
 }
 
+// The end of the tag name at p: a blank or close, the tag's '>', with no '<' before it.
+inline const char* linkNameEnd(const char* p, const char* close) {
+    while (p < close && !is(*p, kBlank)) {
+        ++p;
+    }
+    return p;
+}
+
 // The tag whose name is at p is neither a comment nor one that startsLinkOrScript.
 inline bool collectsNothing(const char* p, const char* end) {
     return *p != '!' && !startsLinkOrScript(p, end);
@@ -174,9 +182,11 @@ class MarkScanner {
 public:
     MarkScanner(const char* data, const char* end) : m_data(data), m_size(size_t(end - data)) {}
 
-    // The first '<' in [p, end) whose tag is not one of the many that collect nothing and
-    // hold no '<' (those are passed over here), or end. p is in text.
-    const char* nextTag(const char* p) {
+    // The first '<' in [p, end) whose tag the caller reads, or end. p is in text. Passed over
+    // here are the many tags that collect nothing and hold no '<', and the link tags that hold
+    // no '<', handed to readLink(name, close) with their '>'; it returns false to end the scan.
+    template <typename ReadLink>
+    const char* nextTag(const char* p, ReadLink&& readLink) {
         const char* const end = m_data + m_size;
         if (p >= end) {
             return end;
@@ -198,8 +208,15 @@ public:
             }
             const unsigned i = unsigned(__builtin_ctzll(lt));
             const char* tag = m_data + base + i;
-            if (end - tag < 2 || !collectsNothing(tag + 1, end)) {
+            if (end - tag < 2) {
                 return tag;
+            }
+            bool link = false;
+            if (!collectsNothing(tag + 1, end)) {
+                if ((tag[1] | 0x20) != 'a') {
+                    return tag;
+                }
+                link = true;
             }
             // The bits above i; none when i is 63.
             uint64_t marks = (m_lt | m_gt) & ~((uint64_t{2} << i) - 1);
@@ -214,6 +231,9 @@ public:
             const unsigned k = unsigned(__builtin_ctzll(marks));
             if ((m_gt >> k & 1) == 0) {
                 return tag;
+            }
+            if (__builtin_expect(link, 0) && !readLink(tag + 1, m_data + base + k)) {
+                return end;
             }
             after = ~((uint64_t{2} << k) - 1);
         }
@@ -274,7 +294,9 @@ bool LinkExtractor::extract(const char* data, size_t size) {
     int32_t at = 0;
     while (p < end) {
         if (at == 0) {
-            p = marks.nextTag(p);
+            p = marks.nextTag(p, [this, end](const char* name, const char* close) {
+                return readLinkAttributes<true>(linkNameEnd(name, close), close, end);
+            });
             if (p < end) {
                 at = 1;
                 ++p;
@@ -337,7 +359,10 @@ LinkExtractor::Step LinkExtractor::readTag(const char* p, const char* end) {
         return {nameEnd + 1, 1};
     }
     if (tagKind(std::string_view(p, nameEnd - p)) == TagKind::kLink) {
-        return {readLinkAttributes(nameEnd, end), 0};
+        const char* close = findChar(nameEnd, end, '>');
+        const bool more = close < end ? readLinkAttributes<true>(nameEnd, close, end)
+                                      : readLinkAttributes<false>(nameEnd, end, end);
+        return {more && close < end ? close + 1 : end, 0};
     }
     return {skipScript(nameEnd, end), 0};
 }
@@ -367,24 +392,27 @@ LinkExtractor::Step LinkExtractor::skipOtherTag(const char* p, const char* end) 
     return {close < end ? close + 1 : end, 0};
 }
 
-// Reads the attributes up to the tag's closing '>' (the first '>' after the name, also inside
-// a quoted value), keeps the first non-empty href value, and returns the byte after the '>'.
-// Every scan stops on the '>', so each byte is looked at once.
-const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
-    while (p < end && *p != '>') {
-        while (p < end && is(*p, kBlank)) {
+// Reads the attributes from p up to close, the tag's '>' (the first '>' after the name, also
+// inside a quoted value), or end if the page ends first, and keeps the first non-empty href
+// value. Returns false once links are at the limit. With kClosed, *close is that '>': it stops
+// every loop, which then need no bound check.
+template <bool kClosed>
+bool LinkExtractor::readLinkAttributes(const char* p, const char* close, const char* end) {
+    auto inTag = [close](const char* at) { return kClosed || at < close; };
+    while (p < close) {
+        while (inTag(p) && is(*p, kBlank)) {
             ++p;
         }
         const char* name = p;
-        while (p < end && !is(*p, CharClass(kAttrStop | kTagEnd))) {
+        while (inTag(p) && !is(*p, CharClass(kAttrStop | kTagEnd))) {
             ++p;
         }
         // "hreflang" counts as href too: a prefix match, as in the tag names.
         bool isHref = startsWithFolded(std::string_view(name, p - name), "href");
-        while (p < end && is(*p, kAttrStop)) {
+        while (inTag(p) && is(*p, kAttrStop)) {
             ++p;
         }
-        if (p == end || *p == '>') {
+        if (p == close) {
             break;
         }
         const char* value;
@@ -392,14 +420,15 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
         if (*p == '"' || *p == '\'') {
             char quote = *p;
             value = ++p;
+            // Reads on past close, never past end.
             p = findEither(p, end, quote, '>');
             valueEnd = p;
-            if (p < end && *p == quote) {
+            if (p < close) {
                 ++p;
             }
         } else {
             value = p;
-            while (p < end && !is(*p, CharClass(kValueStop | kTagEnd))) {
+            while (inTag(p) && !is(*p, CharClass(kValueStop | kTagEnd))) {
                 ++p;
             }
             valueEnd = p;
@@ -408,13 +437,10 @@ const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
             // Only the first href counts, empty or not.
             if (valueEnd > value) {
                 addLink(value, valueEnd);
-                if (m_found >= maxLinks) {
-                    return end;
-                }
+                return m_found < maxLinks;
             }
-            p = findChar(p, end, '>');
             break;
         }
     }
-    return p < end ? p + 1 : end;
+    return true;
 }

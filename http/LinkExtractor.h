@@ -28,10 +28,12 @@ private:
         const char* p;
         int32_t state;
     };
-    // Each reader starts at its first byte and returns where the walk goes on.
+    // Each tag reader starts at its first byte and returns where the walk goes on.
     Step readTag(const char* p, const char* end);
-    const char* readLinkAttributes(const char* p, const char* end);
     static Step skipOtherTag(const char* p, const char* end);
+    // False once links are at the limit.
+    template <bool kClosed>
+    bool readLinkAttributes(const char* p, const char* close, const char* end);
     void addLink(const char* value, const char* valueEnd);
 
     // Links found so far in this scan; until its end links may hold more, left from the last.
