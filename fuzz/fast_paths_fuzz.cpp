@@ -5,7 +5,8 @@
 //    chunk-size line in play) against the same bytes fed one at a time (every line, size
 //    line and body byte through the byte-wise reading).
 //  - Link scanner: against a byte-at-a-time scanner written straight from the rules, with a
-//    random link limit.
+//    random link limit; the links and the state where the scan ended, from an extractor that
+//    has scanned before.
 //  - resolveUrl: against the steps done on copies, with a list of segments and a full
 //    compose-and-parse round.
 #include <algorithm>

@@ -113,7 +113,8 @@ inline const char* linkNameEnd(const char* p, const char* close) {
     return p;
 }
 
-// The tag whose name is at p is neither a comment nor one that startsLinkOrScript.
+// The tag whose name is at p is read no further: it does not startsLinkOrScript, and no '!'
+// (a comment, or a declaration left to the general reading) begins it.
 inline bool collectsNothing(const char* p, const char* end) {
     return *p != '!' && !startsLinkOrScript(p, end);
 }
