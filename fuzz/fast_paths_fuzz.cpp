@@ -6,7 +6,8 @@
 //    (every line, size line and body byte through the byte-wise reading); the start line
 //    against its rules read plainly, so the short cut for "HTTP/1.x" is checked too.
 //  - Link scanner: against a byte-at-a-time scanner written straight from the rules, with a
-//    random link limit.
+//    random link limit; the links and the state where the scan ended, from an extractor that
+//    has scanned before.
 //  - resolveUrl: against the steps done on copies, with a list of segments and a full
 //    compose-and-parse round, for parsed texts and for records filled part by part.
 #include <algorithm>
@@ -153,11 +154,12 @@ Kind plainKind(std::string_view name) {
     return Kind::kNone;
 }
 
-std::vector<std::string> plainLinks(const std::string& s, size_t maxLinks) {
+// The links, and in state the scanner's state where the reading stopped.
+std::vector<std::string> plainLinks(const std::string& s, size_t maxLinks, int32_t& state) {
     std::vector<std::string> links;
     const size_t n = s.size();
     size_t i = 0;
-    int state = 0;
+    state = 0;
     while (i < n && links.size() < maxLinks) {
         if (state == 0) {
             if (s[i++] == '<') {
@@ -287,9 +289,14 @@ void linkCase(const uint8_t* data, size_t size) {
     // An exact-size copy, so a read past the page shows under the sanitiser.
     std::vector<char> bytes(page.begin(), page.end());
     LinkExtractor x;
+    // A scan of the page's second half first, with no limit, leaves strings that the real scan
+    // writes over.
+    x.extract(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
     x.maxLinks = maxLinks;
     x.extract(bytes.data(), bytes.size());
-    check(x.links == plainLinks(page, maxLinks));
+    int32_t state = -1;
+    check(x.links == plainLinks(page, maxLinks, state));
+    check(x.state == state);
 }
 
 // ---- resolveUrl ----

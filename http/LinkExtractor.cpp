@@ -105,6 +105,20 @@ inline bool startsLinkOrScript(const char* p, const char* end) {
            (first == 's' && startsWithFolded(std::string_view(p, end - p), "script"));
 }
 
+// The end of the tag name at p: a blank or close, the tag's '>', with no '<' before it.
+inline const char* linkNameEnd(const char* p, const char* close) {
+    while (p < close && !is(*p, kBlank)) {
+        ++p;
+    }
+    return p;
+}
+
+// The tag whose name is at p is read no further: it does not startsLinkOrScript, and no '!'
+// (a comment, or a declaration left to the general reading) begins it.
+inline bool collectsNothing(const char* p, const char* end) {
+    return *p != '!' && !startsLinkOrScript(p, end);
+}
+
 // The first a or b in [p, end), or end: the end of a quoted value (long in the links of
 // result pages).
 inline const char* findEither(const char* p, const char* end, char a, char b) {
@@ -126,159 +140,9 @@ inline const char* findEither(const char* p, const char* end, char a, char b) {
     return p;
 }
 
-}  // namespace
-
-bool LinkExtractor::extract(const char* data, size_t size) {
-    links.clear();
-    state = 0;
-    if (maxLinks == 0) {
-        return true;
-    }
-    const char* p = data;
-    const char* end = data + size;
-    while (p < end) {
-        if (state == 0) {
-            p = findChar(p, end, '<');
-            if (p < end) {
-                state = 1;
-                ++p;
-            }
-        } else if (state == 1) {
-            if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
-                state = 2;
-                p += 3;
-            } else {
-                p = readTag(p, end);
-            }
-        } else {
-            // Inside a comment: only "-->" ends it.
-            const char* dash = findChar(p, end, '-');
-            if (end - dash >= 3 && std::memcmp(dash, "-->", 3) == 0) {
-                state = 0;
-                p = dash + 3;
-            } else {
-                p = dash < end ? dash + 1 : end;
-            }
-        }
-    }
-    return true;
-}
-
-// p is just after the '<'.
-const char* LinkExtractor::readTag(const char* p, const char* end) {
-    if (p < end && !startsLinkOrScript(p, end)) {
-        return skipOtherTag(p, end);
-    }
-    const char* nameEnd = p;
-    while (nameEnd < end && !is(*nameEnd, kNameStop)) {
-        ++nameEnd;
-    }
-    if (nameEnd == end) {
-        return end;
-    }
-    if (*nameEnd == '<') {
-        // The '<' opens the next tag; state stays 1.
-        return nameEnd + 1;
-    }
-    TagKind kind = tagKind(std::string_view(p, nameEnd - p));
-    state = 0;
-    if (kind == TagKind::kLink) {
-        return readLinkAttributes(nameEnd, end);
-    }
-    if (kind == TagKind::kScript) {
-        return skipScript(nameEnd, end);
-    }
-    const char* close = findChar(nameEnd, end, '>');
-    return close < end ? close + 1 : end;
-}
-
-// A tag that collects nothing, read in one search: the first '<' or '>' from p. A '>' with
-// no '<' before it closes the tag whatever the name was; a '<' is either inside the name (the
-// name has no blank before it: it opens the next tag) or past the name's blank, inside the
-// tag, which then ends at the next '>'.
-const char* LinkExtractor::skipOtherTag(const char* p, const char* end) {
-    const char* mark = findEither(p, end, '<', '>');
-    const char* blank = p;
-    if (mark == end || *mark == '<') {
-        while (blank < mark && !is(*blank, kBlank)) {
-            ++blank;
-        }
-    }
-    if (mark == end) {
-        // The data ends in the name (state stays 1) or in the tag.
-        if (blank < mark) {
-            state = 0;
-        }
-        return end;
-    }
-    if (*mark == '>') {
-        state = 0;
-        return mark + 1;
-    }
-    if (blank == mark) {
-        // The '<' opens the next tag; state stays 1.
-        return mark + 1;
-    }
-    state = 0;
-    const char* close = findChar(mark, end, '>');
-    return close < end ? close + 1 : end;
-}
-
-// Reads the attributes up to the tag's closing '>' (the first '>' after the name, also inside
-// a quoted value), keeps the first non-empty href value, and returns the byte after the '>'.
-// Every scan stops on the '>', so each byte is looked at once.
-const char* LinkExtractor::readLinkAttributes(const char* p, const char* end) {
-    while (p < end && *p != '>') {
-        while (p < end && is(*p, kBlank)) {
-            ++p;
-        }
-        const char* name = p;
-        while (p < end && !is(*p, CharClass(kAttrStop | kTagEnd))) {
-            ++p;
-        }
-        // "hreflang" counts as href too: a prefix match, as in the tag names.
-        bool isHref = startsWithFolded(std::string_view(name, p - name), "href");
-        while (p < end && is(*p, kAttrStop)) {
-            ++p;
-        }
-        if (p == end || *p == '>') {
-            break;
-        }
-        const char* value;
-        const char* valueEnd;
-        if (*p == '"' || *p == '\'') {
-            char quote = *p;
-            value = ++p;
-            p = findEither(p, end, quote, '>');
-            valueEnd = p;
-            if (p < end && *p == quote) {
-                ++p;
-            }
-        } else {
-            value = p;
-            while (p < end && !is(*p, CharClass(kValueStop | kTagEnd))) {
-                ++p;
-            }
-            valueEnd = p;
-        }
-        if (isHref) {
-            // Only the first href counts, empty or not.
-            if (valueEnd > value) {
-                links.emplace_back(value, valueEnd);
-                if (links.size() >= maxLinks) {
-                    return end;
-                }
-            }
-            p = findChar(p, end, '>');
-            break;
-        }
-    }
-    return p < end ? p + 1 : end;
-}
-
 // p is at the end of the opening tag's name. Returns the byte after the "</script>" that ends
 // the content, after a '<' met before the opening tag's '>' (nothing skipped), or end.
-const char* LinkExtractor::skipScript(const char* p, const char* end) {
+const char* skipScript(const char* p, const char* end) {
     while (p < end && *p != '>' && *p != '<') {
         ++p;
     }
@@ -310,4 +174,274 @@ const char* LinkExtractor::skipScript(const char* p, const char* end) {
         }
         p = lettersEnd > letters ? lettersEnd : p + 2;
     }
+}
+
+// Where '<' and '>' lie in the page, read one 64-byte block at a time, a bit a byte. Most
+// tags collect nothing and most text between tags is short: the end of such a tag and the
+// next tag's '<' are then bit scans in a block already read, not two searches each.
+class MarkScanner {
+public:
+    MarkScanner(const char* data, const char* end) : m_data(data), m_size(size_t(end - data)) {}
+
+    // The first '<' in [p, end) whose tag the caller reads, or end. p is in text. Passed over
+    // here are the many tags that collect nothing and hold no '<', and the link tags that hold
+    // no '<', handed to readLink(name, close) with their '>'; it returns false to end the scan.
+    template <typename ReadLink>
+    const char* nextTag(const char* p, ReadLink&& readLink) {
+        const char* const end = m_data + m_size;
+        if (p >= end) {
+            return end;
+        }
+        size_t base = size_t(p - m_data) & ~size_t{63};
+        if (base != m_base) {
+            load(base);
+        }
+        uint64_t after = ~uint64_t{0} << (size_t(p - m_data) & 63);
+        for (;;) {
+            uint64_t lt = m_lt & after;
+            while (lt == 0) {
+                base += 64;
+                if (base >= m_size) {
+                    return end;
+                }
+                load(base);
+                lt = m_lt;
+            }
+            const unsigned i = unsigned(__builtin_ctzll(lt));
+            const char* tag = m_data + base + i;
+            if (end - tag < 2) {
+                return tag;
+            }
+            bool link = false;
+            if (!collectsNothing(tag + 1, end)) {
+                if ((tag[1] | 0x20) != 'a') {
+                    return tag;
+                }
+                link = true;
+            }
+            // The bits above i; none when i is 63.
+            uint64_t marks = (m_lt | m_gt) & ~((uint64_t{2} << i) - 1);
+            while (marks == 0) {
+                base += 64;
+                if (base >= m_size) {
+                    return tag;
+                }
+                load(base);
+                marks = m_lt | m_gt;
+            }
+            const unsigned k = unsigned(__builtin_ctzll(marks));
+            if ((m_gt >> k & 1) == 0) {
+                return tag;
+            }
+            if (__builtin_expect(link, 0) && !readLink(tag + 1, m_data + base + k)) {
+                return end;
+            }
+            after = ~((uint64_t{2} << k) - 1);
+        }
+    }
+
+private:
+    void load(size_t base) {
+        m_base = base;
+        const char* p = m_data + base;
+        // The last block is read from a copy padded with zeros, which mark nothing.
+        char tail[64];
+        if (m_size - base < 64) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, p, m_size - base);
+            p = tail;
+        }
+#if defined(__SSE2__)
+        const __m128i lt = _mm_set1_epi8('<');
+        const __m128i gt = _mm_set1_epi8('>');
+        uint64_t ltBits = 0;
+        uint64_t gtBits = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            ltBits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)))) << (16 * i);
+            gtBits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, gt)))) << (16 * i);
+        }
+        m_lt = ltBits;
+        m_gt = gtBits;
+#else
+        m_lt = m_gt = 0;
+        for (int i = 0; i < 64; ++i) {
+            m_lt |= uint64_t(p[i] == '<') << i;
+            m_gt |= uint64_t(p[i] == '>') << i;
+        }
+#endif
+    }
+
+    const char* m_data;
+    size_t m_size;
+    size_t m_base = ~size_t{0};  // offset of the block the bits are of
+    uint64_t m_lt = 0;
+    uint64_t m_gt = 0;
+};
+
+}  // namespace
+
+bool LinkExtractor::extract(const char* data, size_t size) {
+    state = 0;
+    m_found = 0;
+    if (maxLinks == 0) {
+        links.clear();
+        return true;
+    }
+    MarkScanner marks(data, data + size);
+    const char* p = data;
+    const char* const end = data + size;
+    // The state in a register; the member is written once, at the end.
+    int32_t at = 0;
+    while (p < end) {
+        if (at == 0) {
+            p = marks.nextTag(p, [this, end](const char* name, const char* close) {
+                return readLinkAttributes<true>(linkNameEnd(name, close), close, end);
+            });
+            if (p < end) {
+                at = 1;
+                ++p;
+            }
+        } else if (at == 1) {
+            if (*p == '!' && end - p >= 3 && p[1] == '-' && p[2] == '-') {
+                at = 2;
+                p += 3;
+            } else if (startsLinkOrScript(p, end)) {
+                const Step step = readTag(p, end);
+                p = step.p;
+                at = step.state;
+            } else {
+                const Step step = skipOtherTag(p, end);
+                p = step.p;
+                at = step.state;
+            }
+        } else {
+            // Inside a comment: only "-->" ends it.
+            const char* dash = findChar(p, end, '-');
+            if (end - dash >= 3 && std::memcmp(dash, "-->", 3) == 0) {
+                at = 0;
+                p = dash + 3;
+            } else {
+                p = dash < end ? dash + 1 : end;
+            }
+        }
+    }
+    state = at;
+    links.resize(m_found);
+    return true;
+}
+
+void LinkExtractor::addLink(const char* value, const char* valueEnd) {
+    // The strings of the last scan are written over: a crawl scans page after page with one
+    // extractor, and most links fit in the buffer of the last page's link at their place.
+    // A buffer much larger than a link is not kept for it.
+    constexpr size_t kMaxKept = 1024;
+    if (m_found == links.size()) {
+        links.emplace_back(value, valueEnd);
+    } else if (links[m_found].capacity() <= kMaxKept) {
+        links[m_found].assign(value, valueEnd);
+    } else {
+        std::string(value, valueEnd).swap(links[m_found]);
+    }
+    ++m_found;
+}
+
+// p is just after the '<', at a name that begins with 'a' or "script".
+LinkExtractor::Step LinkExtractor::readTag(const char* p, const char* end) {
+    const char* nameEnd = p;
+    while (nameEnd < end && !is(*nameEnd, kNameStop)) {
+        ++nameEnd;
+    }
+    if (nameEnd == end) {
+        return {end, 1};
+    }
+    if (*nameEnd == '<') {
+        // The '<' opens the next tag.
+        return {nameEnd + 1, 1};
+    }
+    if (tagKind(std::string_view(p, nameEnd - p)) == TagKind::kLink) {
+        const char* close = findChar(nameEnd, end, '>');
+        const bool more = close < end ? readLinkAttributes<true>(nameEnd, close, end)
+                                      : readLinkAttributes<false>(nameEnd, end, end);
+        return {more && close < end ? close + 1 : end, 0};
+    }
+    return {skipScript(nameEnd, end), 0};
+}
+
+// A tag that collects nothing, read in one search: the first '<' or '>' from p. A '>' with
+// no '<' before it closes the tag whatever the name was; a '<' is either inside the name (the
+// name has no blank before it: it opens the next tag) or past the name's blank, inside the
+// tag, which then ends at the next '>'.
+LinkExtractor::Step LinkExtractor::skipOtherTag(const char* p, const char* end) {
+    const char* mark = findEither(p, end, '<', '>');
+    if (mark < end && *mark == '>') {
+        return {mark + 1, 0};
+    }
+    const char* blank = p;
+    while (blank < mark && !is(*blank, kBlank)) {
+        ++blank;
+    }
+    if (mark == end) {
+        // The data ends in the name (state stays 1) or in the tag.
+        return {end, blank < mark ? 0 : 1};
+    }
+    if (blank == mark) {
+        // The '<' opens the next tag.
+        return {mark + 1, 1};
+    }
+    const char* close = findChar(mark, end, '>');
+    return {close < end ? close + 1 : end, 0};
+}
+
+// Reads the attributes from p up to close, the tag's '>' (the first '>' after the name, also
+// inside a quoted value), or end if the page ends first, and keeps the first non-empty href
+// value. Returns false once links are at the limit. With kClosed, *close is that '>': it stops
+// every loop, which then need no bound check.
+template <bool kClosed>
+bool LinkExtractor::readLinkAttributes(const char* p, const char* close, const char* end) {
+    auto inTag = [close](const char* at) { return kClosed || at < close; };
+    while (p < close) {
+        while (inTag(p) && is(*p, kBlank)) {
+            ++p;
+        }
+        const char* name = p;
+        while (inTag(p) && !is(*p, CharClass(kAttrStop | kTagEnd))) {
+            ++p;
+        }
+        // "hreflang" counts as href too: a prefix match, as in the tag names.
+        bool isHref = startsWithFolded(std::string_view(name, p - name), "href");
+        while (inTag(p) && is(*p, kAttrStop)) {
+            ++p;
+        }
+        if (p == close) {
+            break;
+        }
+        const char* value;
+        const char* valueEnd;
+        if (*p == '"' || *p == '\'') {
+            char quote = *p;
+            value = ++p;
+            // Reads on past close, never past end.
+            p = findEither(p, end, quote, '>');
+            valueEnd = p;
+            if (p < close) {
+                ++p;
+            }
+        } else {
+            value = p;
+            while (inTag(p) && !is(*p, CharClass(kValueStop | kTagEnd))) {
+                ++p;
+            }
+            valueEnd = p;
+        }
+        if (isHref) {
+            // Only the first href counts, empty or not.
+            if (valueEnd > value) {
+                addLink(value, valueEnd);
+                return m_found < maxLinks;
+            }
+            break;
+        }
+    }
+    return true;
 }

@@ -23,9 +23,19 @@ public:
     int32_t state = 0;
 
 private:
-    // Each reader starts at its first byte and returns where the walk goes on.
-    const char* readTag(const char* p, const char* end);
-    const char* skipOtherTag(const char* p, const char* end);
-    const char* readLinkAttributes(const char* p, const char* end);
-    const char* skipScript(const char* p, const char* end);
+    // Where a reader leaves the walk: the next byte, and the state there.
+    struct Step {
+        const char* p;
+        int32_t state;
+    };
+    // Each tag reader starts at its first byte and returns where the walk goes on.
+    Step readTag(const char* p, const char* end);
+    static Step skipOtherTag(const char* p, const char* end);
+    // False once links are at the limit.
+    template <bool kClosed>
+    bool readLinkAttributes(const char* p, const char* close, const char* end);
+    void addLink(const char* value, const char* valueEnd);
+
+    // Links found so far in this scan; until its end links may hold more, left from the last.
+    size_t m_found = 0;
 };
