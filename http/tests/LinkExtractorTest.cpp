@@ -94,6 +94,21 @@ TEST(LinkExtractor, ReuseClearsLinksAndState) {
     EXPECT_EQ(x.state, 0);
 }
 
+// The strings of a scan are written over those of the one before: nothing of a longer or
+// later link may show through.
+TEST(LinkExtractor, ReuseLeavesNothingOfTheLastPage) {
+    LinkExtractor x;
+    const std::string first = "<a href=\"/a/very/long/first/link.html\"><a href=b><a href=ccc>";
+    x.extract(first.data(), first.size());
+    ASSERT_EQ(x.links, (Links{"/a/very/long/first/link.html", "b", "ccc"}));
+    const std::string second = "<a href=x><A HREF='yy'>";
+    x.extract(second.data(), second.size());
+    EXPECT_EQ(x.links, (Links{"x", "yy"}));
+    const std::string none = "<p>text</p>";
+    x.extract(none.data(), none.size());
+    EXPECT_TRUE(x.links.empty());
+}
+
 struct LimitCase {
     size_t maxLinks;
     Links links;
