@@ -24,6 +24,12 @@ option(TRAWLIX_WERROR "Treat compiler warnings as errors" OFF)
 
 function(trawlix_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # GCC 12 at -O3 warns of overlapping copies inside the standard library's own string
+    # code (appends and assignments of short texts); the warning is wrong there and names
+    # no line of ours, so it is left out for that compiler only.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(TRAWLIX_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
