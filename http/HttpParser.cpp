@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "http/ByteBits.h"
 #include "platform/Ascii.h"
 
 namespace {
@@ -250,45 +251,18 @@ size_t findCrOrLf(std::string_view text, size_t i) {
     return n;
 }
 
-// Bit i set where block[i] (i < n <= 64) is an LF.
-uint64_t lfBitsPlain(const char* block, size_t n) {
-    uint64_t bits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        bits |= uint64_t{block[i] == '\n'} << i;
-    }
-    return bits;
-}
-
-// The same for 64 bytes. The header block is scanned 64 bytes at a time, so finding the next
-// line costs a bit search rather than a loop whose exit the branch predictor misses on every
-// line.
-uint64_t lfBits64(const char* block) {
-#if defined(__SSE2__)
-    uint64_t bits = 0;
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
-                << (16 * i);
-    }
-    return bits;
-#else
-    return lfBitsPlain(block, 64);
-#endif
-}
-
 // The LFs among the bytes from block to end, at most 64 of them, in a piece that starts at
 // begin. Short of 64, the last 64 bytes of the piece are read when it has them, shifted past
 // the ones before block.
 uint64_t lfBitsUpTo64(const char* begin, const char* block, const char* end) {
     const size_t n = static_cast<size_t>(end - block);
     if (n >= 64) {
-        return lfBits64(block);
+        return byteBits64(block, '\n');
     }
     if (end - begin >= 64) {
-        return lfBits64(end - 64) >> (64 - n);
+        return byteBits64(end - 64, '\n') >> (64 - n);
     }
-    return lfBitsPlain(block, n);
+    return byteBits(block, n, '\n');
 }
 
 // A Content-Length value is a number when digits follow its blanks and sign; what comes

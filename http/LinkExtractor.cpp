@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "http/ByteBits.h"
 #include "platform/Ascii.h"
 
 namespace {
@@ -251,25 +252,8 @@ private:
             std::memcpy(tail, p, m_size - base);
             p = tail;
         }
-#if defined(__SSE2__)
-        const __m128i lt = _mm_set1_epi8('<');
-        const __m128i gt = _mm_set1_epi8('>');
-        uint64_t ltBits = 0;
-        uint64_t gtBits = 0;
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            ltBits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)))) << (16 * i);
-            gtBits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, gt)))) << (16 * i);
-        }
-        m_lt = ltBits;
-        m_gt = gtBits;
-#else
-        m_lt = m_gt = 0;
-        for (int i = 0; i < 64; ++i) {
-            m_lt |= uint64_t(p[i] == '<') << i;
-            m_gt |= uint64_t(p[i] == '>') << i;
-        }
-#endif
+        m_lt = byteBits64(p, '<');
+        m_gt = byteBits64(p, '>');
     }
 
     const char* m_data;
