@@ -574,7 +574,10 @@ void HttpParser::addSetCookie(std::string_view value) {
     }
     setCookies.push_back(std::move(m_spareCookies.back()));
     m_spareCookies.pop_back();
-    setCookies.back().assign(value);
+    // Not assign: its overlap checks cost more here than the copy of a cookie.
+    std::string& cookie = setCookies.back();
+    cookie.clear();
+    cookie.append(value);
 }
 
 // A body without an announced length starts at this much room rather than growing through
@@ -582,13 +585,9 @@ void HttpParser::addSetCookie(std::string_view value) {
 constexpr size_t kMinGrowth = size_t{16} << 10;
 
 void HttpParser::growBody(size_t n) {
-    // Doubling, but never past the limit: the string's own growth would take a 32 MiB body to
-    // a 63 MiB buffer. A fresh string gets exactly the room it asks for.
-    std::string grown;
-    grown.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
-                           std::max(bodyLimit, body.size() + n)));
-    grown.append(body);
-    body.swap(grown);
+    // Doubling, but never past the limit: a 32 MiB body would otherwise take a 63 MiB buffer.
+    body.reserve(std::min(std::max({body.capacity() * 2, body.size() + n, kMinGrowth}),
+                          std::max(bodyLimit, body.size() + n)));
 }
 
 // Inline: it runs for every piece of the body, and most of the time only appends.

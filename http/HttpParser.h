@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http/ByteString.h"
+
 class HttpParser {
 public:
     static constexpr size_t kDefaultBodyLimit = size_t{32} << 20;
@@ -60,7 +62,8 @@ public:
     int32_t chunkRemaining;
     // 0 first line not yet seen; 1 "GET", 2 "POST", 3 "HTTP", 4 other.
     int32_t startLineKind;
-    std::string host, location, body, lineBuffer;
+    std::string host, location, lineBuffer;
+    ByteString body;
     std::vector<std::string> setCookies;
     bool chunked;
 

@@ -13,14 +13,14 @@ std::string elementText(const TiXmlElement* element) {
 }
 
 // Parse errors are not fatal: whatever the parser built before the error is read.
-const TiXmlElement* rootElement(TiXmlDocument& doc, const std::string& body) {
-    doc.Parse(body.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+const TiXmlElement* rootElement(TiXmlDocument& doc, const char* body) {
+    doc.Parse(body, nullptr, TIXML_DEFAULT_ENCODING);
     return doc.FirstChildElement();
 }
 
 }  // namespace
 
-std::vector<WebFind> readFormSiteItems(const std::string& body, const FormSiteRow& row,
+std::vector<WebFind> readFormSiteItems(const char* body, const FormSiteRow& row,
                                        const std::string& formSiteHost) {
     std::vector<WebFind> finds;
     TiXmlDocument doc;
@@ -66,7 +66,7 @@ std::string cutTitle(const std::string& ansi, size_t maxBytes) {
     return ansi.substr(0, cut) + "...";
 }
 
-std::vector<WebFind> readTorrentFeed(const std::string& body,
+std::vector<WebFind> readTorrentFeed(const char* body,
                                      const std::function<std::string(const std::string&)>& toAnsi,
                                      const std::string& fallbackTarget) {
     std::vector<WebFind> finds;

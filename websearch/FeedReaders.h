@@ -29,9 +29,9 @@ inline constexpr FormSiteRow kCertifiedForms = {
 inline constexpr FormSiteRow kFreeForms = {"/b_app/search_freeform.asp?ext=doc&keyword=", 3, "URL",
                                            kFreeFormLocationPrefix};
 
-// The items of a form-site answer; formSiteHost stands in for a missing link and, for the
-// certified forms, starts the location.
-std::vector<WebFind> readFormSiteItems(const std::string& body, const FormSiteRow& row,
+// The items of a form-site answer, body being its XML text up to the first NUL; formSiteHost stands
+// in for a missing link and, for the certified forms, starts the location.
+std::vector<WebFind> readFormSiteItems(const char* body, const FormSiteRow& row,
                                        const std::string& formSiteHost);
 
 // Titles longer than this many bytes are cut.
@@ -41,8 +41,9 @@ inline constexpr size_t kTorrentTitleBytes = 60;
 // double-byte character, followed by "..."; the text itself when it is short enough.
 std::string cutTitle(const std::string& ansi, size_t maxBytes = kTorrentTitleBytes);
 
-// The items of a torrent feed. toAnsi converts the feed's UTF-8 texts to code page 949;
-// fallbackTarget is the target of an item without an enclosure.
-std::vector<WebFind> readTorrentFeed(const std::string& body,
+// The items of a torrent feed, body being its XML text up to the first NUL. toAnsi converts the
+// feed's UTF-8 texts to code page 949; fallbackTarget is the target of an item without an
+// enclosure.
+std::vector<WebFind> readTorrentFeed(const char* body,
                                      const std::function<std::string(const std::string&)>& toAnsi,
                                      const std::string& fallbackTarget);

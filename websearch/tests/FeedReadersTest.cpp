@@ -53,7 +53,7 @@ std::vector<std::string> rows(const std::vector<WebFind>& finds) {
 
 TEST(FormSiteItems, CertifiedFormsReadTenElementsFromTheFirstItem) {
     const auto finds =
-        readFormSiteItems(fixture("formsite/certform.xml"), kCertifiedForms, "forms.test:81");
+        readFormSiteItems(fixture("formsite/certform.xml").c_str(), kCertifiedForms, "forms.test:81");
     const std::string p = "http://www.pelmora-forms.example/cert/";
     const std::string loc = "forms.test:81 - ";
     const auto row = [&](const char* title, const std::string& target) {
@@ -75,7 +75,7 @@ TEST(FormSiteItems, CertifiedFormsReadTenElementsFromTheFirstItem) {
 
 TEST(FormSiteItems, FreeFormsReadThreeWithTheirOwnLocation) {
     const auto finds =
-        readFormSiteItems(fixture("formsite/freeform.xml"), kFreeForms, "forms.test");
+        readFormSiteItems(fixture("formsite/freeform.xml").c_str(), kFreeForms, "forms.test");
     const std::string p = "http://www.pelmora-forms.example/free/";
     const std::string loc = ansi("Pelmora무료서식 - ");
     EXPECT_EQ(rows(finds),
@@ -98,7 +98,7 @@ void PrintTo(const BrokenCase& c, std::ostream* os) {
 class FormSiteBroken : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(FormSiteBroken, GivesWhatCouldBeRead) {
-    EXPECT_EQ(readFormSiteItems(GetParam().body, kCertifiedForms, "h").size(), GetParam().finds);
+    EXPECT_EQ(readFormSiteItems(GetParam().body.c_str(), kCertifiedForms, "h").size(), GetParam().finds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,7 +119,7 @@ TEST(CutTitle, CutsAtSixtyBytesWithoutSplittingACharacter) {
 
 TEST(TorrentFeed, EveryTitledItemInFeedOrder) {
     const auto toAnsi = [](const std::string& s) { return ansi(s); };
-    const auto finds = readTorrentFeed(fixture("torrent/rss.xml"), toAnsi, "forms.test");
+    const auto finds = readTorrentFeed(fixture("torrent/rss.xml").c_str(), toAnsi, "forms.test");
     const std::string thirty = ansi("대한민국정부공문서양식모음집전체파일목록정리본최신판입니다요");
     const std::string g = "http://www.torrentlode.example/get/";
     const auto row = [](const std::string& name, const std::string& target) {

@@ -1,0 +1,73 @@
+// The bytes of a response body as they arrive: a growable byte string, always followed by a
+// NUL as std::string is, whose appends copy with the library's own loop. The C library's copy
+// of a few KiB takes from 1 to 30 times as long depending on where the two buffers lie
+// relative to each other; a body is copied piece by piece, once, and this copy takes the same
+// short time wherever the buffers are.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class ByteString {
+public:
+    ByteString() = default;
+    explicit ByteString(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+    ByteString(const ByteString& other) : ByteString(other.view()) {}
+    ByteString(ByteString&& other) noexcept { swap(other); }
+    ByteString& operator=(ByteString other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ByteString& operator=(std::string_view bytes) {
+        clear();
+        append(bytes.data(), bytes.size());
+        return *this;
+    }
+
+    const char* data() const { return m_bytes ? m_bytes.get() : ""; }
+    const char* c_str() const { return data(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    size_t capacity() const { return m_capacity; }
+    std::string_view view() const { return {data(), m_size}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+
+    // Keeps the room.
+    void clear();
+    // Room for at least n bytes; exactly n when it grows.
+    void reserve(size_t n);
+    // bytes must not lie in this string: growing moves it.
+    void append(const char* bytes, size_t n) {
+        if (n > m_capacity - m_size) {
+            grow(n);
+        }
+        if (n != 0) {
+            copy(m_bytes.get() + m_size, bytes, n);
+            m_size += n;
+            m_bytes[m_size] = '\0';
+        }
+    }
+    void swap(ByteString& other) noexcept;
+
+    friend bool operator==(const ByteString& a, const ByteString& b) {
+        return a.view() == b.view();
+    }
+    friend bool operator==(const ByteString& a, std::string_view b) { return a.view() == b; }
+
+private:
+    // Room for n more bytes, at least doubling.
+    void grow(size_t n);
+    static void copy(char* to, const char* from, size_t n);
+
+    // m_capacity bytes and the NUL after them.
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// For test messages.
+std::ostream& operator<<(std::ostream& out, const ByteString& bytes);
