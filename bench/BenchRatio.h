@@ -8,6 +8,8 @@
 
 #include <time.h>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <cstdint>
 
@@ -59,6 +61,36 @@ void reportRatio(benchmark::State& state, Ours&& ours, Reference&& reference) {
     state.counters["ns"] = oursNs;
     state.counters["ref_ns"] = referenceNs;
     state.counters["ratio"] = oursNs / referenceNs;
+}
+
+// The same against a reference whose time depends on where its bytes lie (a copy, by the
+// placement of its destination): each placement is timed alike; "ref_ns" and "ratio" take
+// their median, "ref_best_ns" and "ratio_best" the fastest.
+template <typename Ours>
+void reportRatioToPlacements(benchmark::State& state, Ours&& ours,
+                             const std::vector<std::function<void()>>& placements) {
+    const int64_t oursCalls = callsPerBatch(ours);
+    std::vector<int64_t> calls;
+    for (auto placement : placements) {
+        calls.push_back(callsPerBatch(placement));
+    }
+    double oursNs = 1e300;
+    std::vector<double> referenceNs(placements.size(), 1e300);
+    for (int round = 0; round < 9; ++round) {
+        oursNs = std::min(oursNs, batchNsPerCall(ours, oursCalls));
+        for (size_t i = 0; i < placements.size(); ++i) {
+            auto placement = placements[i];
+            referenceNs[i] = std::min(referenceNs[i], batchNsPerCall(placement, calls[i]));
+        }
+    }
+    std::sort(referenceNs.begin(), referenceNs.end());
+    const size_t n = referenceNs.size();
+    const double median = (referenceNs[(n - 1) / 2] + referenceNs[n / 2]) / 2;
+    state.counters["ns"] = oursNs;
+    state.counters["ref_ns"] = median;
+    state.counters["ref_best_ns"] = referenceNs.front();
+    state.counters["ratio"] = oursNs / median;
+    state.counters["ratio_best"] = oursNs / referenceNs.front();
 }
 
 }  // namespace benchratio

@@ -2,13 +2,18 @@
 // page), framed by Content-Length or chunked coding, fed whole or in 1460-byte pieces as
 // they come off the wire. "allocs" counts heap allocations per response; "ratio" is the time
 // of one response over that of one memcpy of the same response bytes, measured in the same run.
+// A memcpy of some KiB takes up to twice as long at one destination as at another a few bytes
+// away, so it is timed at eight: "ratio" is to the median of them, "ratio_best" to the fastest.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 #include "http/HttpParser.h"
@@ -127,8 +132,21 @@ void run(benchmark::State& state, const std::string& response, size_t piece, boo
         state.SkipWithError("response not read whole");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(response.size()));
-    std::string copy(response.size(), '\0');
-    benchratio::reportRatio(
+    // Destinations 8 bytes apart around a 64-byte line, in a 4 KiB-aligned buffer.
+    constexpr size_t kPlacements = 8;
+    const size_t room = (response.size() + 64 + 4095) / 4096 * 4096;
+    std::unique_ptr<char, decltype(&std::free)> copies(
+        static_cast<char*>(std::aligned_alloc(4096, room)), &std::free);
+    std::vector<std::function<void()>> placements;
+    for (size_t i = 0; i < kPlacements; ++i) {
+        char* to = copies.get() + 8 * i;
+        placements.push_back([to, &response] {
+            std::memcpy(to, response.data(), response.size());
+            benchmark::DoNotOptimize(to);
+            benchmark::ClobberMemory();
+        });
+    }
+    benchratio::reportRatioToPlacements(
         state,
         [&] {
             if (reuse) {
@@ -141,11 +159,7 @@ void run(benchmark::State& state, const std::string& response, size_t piece, boo
                 benchmark::DoNotOptimize(fresh.body.data());
             }
         },
-        [&] {
-            std::memcpy(copy.data(), response.data(), response.size());
-            benchmark::DoNotOptimize(copy.data());
-            benchmark::ClobberMemory();
-        });
+        placements);
     state.counters["head"] = double(response.find("\r\n\r\n") + 4);
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
