@@ -10,13 +10,11 @@
 #define TRAWLIX_COPY_AVX2 1
 #endif
 
-namespace {
-
 #if defined(TRAWLIX_COPY_AVX2)
 // 32-byte loads wherever the source lies, stores on 32-byte boundaries: a store that
 // straddles two cache lines costs twice. The first and last 32 bytes are written unaligned,
-// overlapping the aligned run. n >= 64.
-[[gnu::target("avx2")]] void copyAvx2(char* to, const char* from, size_t n) {
+// overlapping the aligned run.
+[[gnu::target("avx2")]] void ByteString::copyWide(char* to, const char* from, size_t n) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32));
     const size_t skip = 32 - (reinterpret_cast<uintptr_t>(to) & 31);
@@ -41,20 +39,18 @@ namespace {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32), last);
 }
 
-const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-}  // namespace
-
-void ByteString::copy(char* to, const char* from, size_t n) {
-#if defined(TRAWLIX_COPY_AVX2)
-    if (n >= 64 && g_hasAvx2) {
-        copyAvx2(to, from, n);
-        return;
-    }
-#endif
+const bool ByteString::s_wideCopy = [] {
+    // This may run in a constructor before the one that fills in what the check reads.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+void ByteString::copyWide(char* to, const char* from, size_t n) {
     std::memcpy(to, from, n);
 }
+
+const bool ByteString::s_wideCopy = false;
+#endif
 
 void ByteString::clear() {
     m_size = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -45,11 +46,17 @@ public:
         if (n > m_capacity - m_size) {
             grow(n);
         }
-        if (n != 0) {
-            copy(m_bytes.get() + m_size, bytes, n);
-            m_size += n;
-            m_bytes[m_size] = '\0';
+        if (n == 0) {
+            return;
         }
+        char* to = m_bytes.get() + m_size;
+        if (n >= kWideCopyMin && s_wideCopy) {
+            copyWide(to, bytes, n);
+        } else {
+            std::memcpy(to, bytes, n);
+        }
+        m_size += n;
+        m_bytes[m_size] = '\0';
     }
     void swap(ByteString& other) noexcept;
 
@@ -61,7 +68,13 @@ public:
 private:
     // Room for n more bytes, at least doubling.
     void grow(size_t n);
-    static void copy(char* to, const char* from, size_t n);
+
+    static constexpr size_t kWideCopyMin = 64;
+    // The processor has the 32-byte moves copyWide uses; false until known, and then the C
+    // library copies.
+    static const bool s_wideCopy;
+    // n >= kWideCopyMin bytes.
+    static void copyWide(char* to, const char* from, size_t n);
 
     // m_capacity bytes and the NUL after them.
     std::unique_ptr<char[]> m_bytes;
