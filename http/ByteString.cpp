@@ -39,7 +39,7 @@
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32), last);
 }
 
-const bool ByteString::s_wideCopy = [] {
+const bool ByteString::g_wideCopy = [] {
     // This may run in a constructor before the one that fills in what the check reads.
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -49,7 +49,7 @@ void ByteString::copyWide(char* to, const char* from, size_t n) {
     std::memcpy(to, from, n);
 }
 
-const bool ByteString::s_wideCopy = false;
+const bool ByteString::g_wideCopy = false;
 #endif
 
 void ByteString::clear() {

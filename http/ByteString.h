@@ -50,7 +50,7 @@ public:
             return;
         }
         char* to = m_bytes.get() + m_size;
-        if (n >= kWideCopyMin && s_wideCopy) {
+        if (n >= kWideCopyMin && g_wideCopy) {
             copyWide(to, bytes, n);
         } else {
             std::memcpy(to, bytes, n);
@@ -72,7 +72,7 @@ private:
     static constexpr size_t kWideCopyMin = 64;
     // The processor has the 32-byte moves copyWide uses; false until known, and then the C
     // library copies.
-    static const bool s_wideCopy;
+    static const bool g_wideCopy;
     // n >= kWideCopyMin bytes.
     static void copyWide(char* to, const char* from, size_t n);
 
