@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -34,6 +35,24 @@ TEST(ByteString, AppendsEveryLengthAtEveryPlacement) {
                 ASSERT_EQ(bytes.view(), expected) << held << " " << from << " " << n;
                 ASSERT_EQ(bytes.c_str()[bytes.size()], '\0');
             }
+        }
+    }
+}
+
+// The copy runs forwards or backwards by where the destination lies from the source, modulo
+// 4 KiB: each way, with both ends unaligned, lands every byte in place.
+TEST(ByteString, CopiesWholeWhereverTheSourceLiesFromTheDestination) {
+    const std::string source = pattern(3 * 4096, 3);
+    ByteString bytes;
+    bytes.reserve(8192);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(bytes.data());
+    for (uintptr_t ahead : {0u, 1u, 56u, 500u, 2047u, 2048u, 2049u, 3600u, 4095u}) {
+        const uintptr_t from = (to - ahead - reinterpret_cast<uintptr_t>(source.data())) & 4095;
+        for (size_t n : {64u, 95u, 128u, 1460u, 4001u}) {
+            bytes.clear();
+            bytes.append(source.data() + from, n);
+            ASSERT_EQ(bytes.view(), std::string_view(source).substr(from, n)) << ahead << " " << n;
+            ASSERT_EQ(bytes.data(), reinterpret_cast<const char*>(to));
         }
     }
 }
