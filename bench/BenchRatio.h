@@ -8,7 +8,8 @@
 
 #include <time.h>
 #include <algorithm>
-#include <functional>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include <cstdint>
@@ -48,39 +49,22 @@ double batchNsPerCall(F& fn, int64_t calls) {
 
 // Records ours and the reference in ns per call, and ours divided by the reference. The two
 // are timed in alternating batches and each keeps its best, so that a busy spell of the
-// machine weighs on both alike.
+// machine weighs on both alike. With several references (one job whose time depends on where
+// its bytes lie, at several placements), "ref_ns" and "ratio" take their median, and
+// "ref_best_ns" and "ratio_best" the fastest.
 template <typename Ours, typename Reference>
-void reportRatio(benchmark::State& state, Ours&& ours, Reference&& reference) {
-    const int64_t oursCalls = callsPerBatch(ours);
-    const int64_t referenceCalls = callsPerBatch(reference);
-    double oursNs = 1e300, referenceNs = 1e300;
-    for (int round = 0; round < 9; ++round) {
-        oursNs = std::min(oursNs, batchNsPerCall(ours, oursCalls));
-        referenceNs = std::min(referenceNs, batchNsPerCall(reference, referenceCalls));
-    }
-    state.counters["ns"] = oursNs;
-    state.counters["ref_ns"] = referenceNs;
-    state.counters["ratio"] = oursNs / referenceNs;
-}
-
-// The same against a reference whose time depends on where its bytes lie (a copy, by the
-// placement of its destination): each placement is timed alike; "ref_ns" and "ratio" take
-// their median, "ref_best_ns" and "ratio_best" the fastest.
-template <typename Ours>
-void reportRatioToPlacements(benchmark::State& state, Ours&& ours,
-                             const std::vector<std::function<void()>>& placements) {
+void reportRatios(benchmark::State& state, Ours&& ours, std::span<Reference> references) {
     const int64_t oursCalls = callsPerBatch(ours);
     std::vector<int64_t> calls;
-    for (auto placement : placements) {
-        calls.push_back(callsPerBatch(placement));
+    for (Reference& reference : references) {
+        calls.push_back(callsPerBatch(reference));
     }
     double oursNs = 1e300;
-    std::vector<double> referenceNs(placements.size(), 1e300);
+    std::vector<double> referenceNs(references.size(), 1e300);
     for (int round = 0; round < 9; ++round) {
         oursNs = std::min(oursNs, batchNsPerCall(ours, oursCalls));
-        for (size_t i = 0; i < placements.size(); ++i) {
-            auto placement = placements[i];
-            referenceNs[i] = std::min(referenceNs[i], batchNsPerCall(placement, calls[i]));
+        for (size_t i = 0; i < references.size(); ++i) {
+            referenceNs[i] = std::min(referenceNs[i], batchNsPerCall(references[i], calls[i]));
         }
     }
     std::sort(referenceNs.begin(), referenceNs.end());
@@ -88,9 +72,16 @@ void reportRatioToPlacements(benchmark::State& state, Ours&& ours,
     const double median = (referenceNs[(n - 1) / 2] + referenceNs[n / 2]) / 2;
     state.counters["ns"] = oursNs;
     state.counters["ref_ns"] = median;
-    state.counters["ref_best_ns"] = referenceNs.front();
     state.counters["ratio"] = oursNs / median;
-    state.counters["ratio_best"] = oursNs / referenceNs.front();
+    if (n > 1) {
+        state.counters["ref_best_ns"] = referenceNs.front();
+        state.counters["ratio_best"] = oursNs / referenceNs.front();
+    }
+}
+
+template <typename Ours, typename Reference>
+void reportRatio(benchmark::State& state, Ours&& ours, Reference&& reference) {
+    reportRatios(state, ours, std::span<std::remove_reference_t<Reference>>(&reference, 1));
 }
 
 }  // namespace benchratio

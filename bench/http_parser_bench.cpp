@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,6 +108,18 @@ void feed(HttpParser& parser, const std::string& response, size_t piece) {
     }
 }
 
+// The reference: one memcpy of the response to a given place.
+struct CopyTo {
+    char* to;
+    const std::string* bytes;
+
+    void operator()() const {
+        std::memcpy(to, bytes->data(), bytes->size());
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+};
+
 // reuse: one parser for every response, as a client keeps it; otherwise a new parser each time.
 void run(benchmark::State& state, const std::string& response, size_t piece, bool reuse = true) {
     HttpParser kept;
@@ -137,16 +149,11 @@ void run(benchmark::State& state, const std::string& response, size_t piece, boo
     const size_t room = (response.size() + 64 + 4095) / 4096 * 4096;
     std::unique_ptr<char, decltype(&std::free)> copies(
         static_cast<char*>(std::aligned_alloc(4096, room)), &std::free);
-    std::vector<std::function<void()>> placements;
+    std::vector<CopyTo> placements;
     for (size_t i = 0; i < kPlacements; ++i) {
-        char* to = copies.get() + 8 * i;
-        placements.push_back([to, &response] {
-            std::memcpy(to, response.data(), response.size());
-            benchmark::DoNotOptimize(to);
-            benchmark::ClobberMemory();
-        });
+        placements.push_back({copies.get() + 8 * i, &response});
     }
-    benchratio::reportRatioToPlacements(
+    benchratio::reportRatios(
         state,
         [&] {
             if (reuse) {
@@ -159,7 +166,7 @@ void run(benchmark::State& state, const std::string& response, size_t piece, boo
                 benchmark::DoNotOptimize(fresh.body.data());
             }
         },
-        placements);
+        std::span<CopyTo>(placements));
     state.counters["head"] = double(response.find("\r\n\r\n") + 4);
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
