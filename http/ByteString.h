@@ -41,14 +41,19 @@ public:
     void clear();
     // Room for at least n bytes; exactly n when it grows.
     void reserve(size_t n);
+    // Bytes that fit without growing.
+    size_t room() const { return m_capacity - m_size; }
     // bytes must not lie in this string: growing moves it.
     void append(const char* bytes, size_t n) {
-        if (n > m_capacity - m_size) {
+        if (n > room()) {
             grow(n);
         }
-        if (n == 0) {
-            return;
+        if (n != 0) {
+            appendInRoom(bytes, n);
         }
+    }
+    // 0 < n <= room().
+    void appendInRoom(const char* bytes, size_t n) {
         char* to = m_bytes.get() + m_size;
         if (n >= kWideCopyMin && g_wideCopy) {
             copyWide(to, bytes, n);

@@ -590,8 +590,18 @@ void HttpParser::growBody(size_t n) {
                           std::max(bodyLimit, body.size() + n)));
 }
 
-// Inline: it runs for every piece of the body, and most of the time only appends.
+// Inline: it runs for every piece of the body, and nearly every piece fits the room reserved.
 [[gnu::always_inline]] inline bool HttpParser::appendBody(const char* p, size_t n) {
+    const size_t belowLimit = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
+    // One compare: not empty, within the room and below the limit.
+    if (n - 1 < std::min(body.room(), belowLimit)) {
+        body.appendInRoom(p, n);
+        return true;
+    }
+    return appendBodyGrowing(p, n);
+}
+
+bool HttpParser::appendBodyGrowing(const char* p, size_t n) {
     size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
     const bool fits = n <= room;
     n = fits ? n : room;
@@ -604,6 +614,77 @@ void HttpParser::growBody(size_t n) {
         finish();
     }
     return fits;
+}
+
+namespace {
+
+// The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
+// all in the piece with room to spare: the size and the byte after the line, as the full
+// reading gives them. Anything else is nullptr, for the full reading.
+const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+        p += 2;
+    }
+    // The loop below looks at eight bytes at most, the checks after it at the two after seven
+    // digits: with nine bytes in the piece, neither looks at where it ends.
+    if (end - p < 9) {
+        return nullptr;
+    }
+    uint32_t value = 0;
+    size_t count = 0;
+    for (int d; count < 8 && (d = kHexValues.value[static_cast<uint8_t>(p[count])]) >= 0; ++count) {
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    p += count;
+    if (count == 0 || count > 7 || p[0] != '\r' || p[1] != '\n') {
+        return nullptr;
+    }
+    size = value;
+    return p + 2;
+}
+
+}  // namespace
+
+// Inline: a size line comes with every chunk, and the usual one is read in one step.
+[[gnu::always_inline]] inline const char* HttpParser::parseChunkSize(const char* p,
+                                                                     const char* end) {
+    uint32_t plainSize = 0;
+    const char* after =
+        m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
+    if (after != nullptr) {
+        if (plainSize == 0) {
+            chunkRemaining = 0;
+            chunkState = 0;
+            finish();
+            return nullptr;
+        }
+        chunkRemaining = static_cast<int32_t>(plainSize);
+        chunkState = 1;
+        return after;
+    }
+    return readChunkSizeLine(p, end);
+}
+
+// Inline: feedBody is its only caller, once for every piece.
+[[gnu::always_inline]] inline void HttpParser::decodeChunked(const char* p, const char* end) {
+    // The response ends only where a size line is read or the body reaches its limit, and
+    // both leave the loop.
+    while (p < end) {
+        if (chunkRemaining <= 0) {
+            p = parseChunkSize(p, end);
+            if (p == nullptr) {
+                return;
+            }
+            continue;
+        }
+        size_t n = std::min(static_cast<size_t>(chunkRemaining), static_cast<size_t>(end - p));
+        if (!appendBody(p, n)) {
+            return;
+        }
+        chunkRemaining -= static_cast<int32_t>(n);
+        p += n;
+        chunkState = chunkRemaining == 0 ? 0 : 1;
+    }
 }
 
 void HttpParser::feedBody(const char* begin, const char* end) {
@@ -628,66 +709,6 @@ void HttpParser::feedBody(const char* begin, const char* end) {
         // No length (or a negative one): the body runs until the peer closes the
         // connection, within bodyLimit.
         appendBody(begin, n);
-    }
-}
-
-// The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
-// all in the piece: the size and the byte after the line, as the full reading gives them.
-// Anything else is nullptr, for the full reading.
-const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
-    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
-        p += 2;
-    }
-    uint32_t value = 0;
-    const char* digits = p;
-    for (int d; p < end && p - digits < 8 && (d = kHexValues.value[static_cast<uint8_t>(*p)]) >= 0;
-         ++p) {
-        value = value * 16 + static_cast<uint32_t>(d);
-    }
-    const size_t count = static_cast<size_t>(p - digits);
-    if (count == 0 || count > 7 || end - p < 2 || p[0] != '\r' || p[1] != '\n') {
-        return nullptr;
-    }
-    size = value;
-    return p + 2;
-}
-
-// Inline: a size line comes with every chunk, and the usual one is read in one step.
-[[gnu::always_inline]] inline const char* HttpParser::parseChunkSize(const char* p,
-                                                                     const char* end) {
-    uint32_t plainSize = 0;
-    const char* after =
-        m_sizePhase == 0 && m_sizeLineBytes == 0 ? readPlainChunkSize(p, end, plainSize) : nullptr;
-    if (after != nullptr) {
-        if (plainSize == 0) {
-            chunkRemaining = 0;
-            chunkState = 0;
-            finish();
-            return nullptr;
-        }
-        chunkRemaining = static_cast<int32_t>(plainSize);
-        chunkState = 1;
-        return after;
-    }
-    return readChunkSizeLine(p, end);
-}
-
-void HttpParser::decodeChunked(const char* p, const char* end) {
-    while (p < end && !m_finished) {
-        if (chunkRemaining <= 0) {
-            p = parseChunkSize(p, end);
-            if (p == nullptr) {
-                return;
-            }
-            continue;
-        }
-        size_t n = std::min(static_cast<size_t>(chunkRemaining), static_cast<size_t>(end - p));
-        if (!appendBody(p, n)) {
-            return;
-        }
-        chunkRemaining -= static_cast<int32_t>(n);
-        p += n;
-        chunkState = chunkRemaining == 0 ? 0 : 1;
     }
 }
 
