@@ -145,7 +145,7 @@ uint64_t loadWord(const char* p) {
 }
 
 // line (longer than the name) begins with header name i, ignoring ASCII case.
-bool startsWithName(std::string_view line, size_t i) {
+[[gnu::always_inline]] inline bool startsWithName(std::string_view line, size_t i) {
     const FoldedName& f = kFoldedNames.name[i];
     if (f.words == 0 || std::endian::native != std::endian::little) {
         return startsWithFolded(line, kHeaderNames[i].name);
@@ -254,7 +254,8 @@ size_t findCrOrLf(std::string_view text, size_t i) {
 // The LFs among the bytes from block to end, at most 64 of them, in a piece that starts at
 // begin. Short of 64, the last 64 bytes of the piece are read when it has them, shifted past
 // the ones before block.
-uint64_t lfBitsUpTo64(const char* begin, const char* block, const char* end) {
+[[gnu::always_inline]] inline uint64_t lfBitsUpTo64(const char* begin, const char* block,
+                                                    const char* end) {
     const size_t n = static_cast<size_t>(end - block);
     if (n >= 64) {
         return byteBits64(block, '\n');
@@ -619,24 +620,22 @@ bool HttpParser::appendBodyGrowing(const char* p, size_t n) {
 namespace {
 
 // The usual size line, "\r\n" (ending the chunk before) + up to seven hex digits + "\r\n",
-// all in the piece with room to spare: the size and the byte after the line, as the full
-// reading gives them. Anything else is nullptr, for the full reading.
+// all in the piece: the size and the byte after the line, as the full reading gives them.
+// Anything else is nullptr, for the full reading.
 const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
     if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
         p += 2;
     }
-    // The loop below looks at eight bytes at most, the checks after it at the two after seven
-    // digits: with nine bytes in the piece, neither looks at where it ends.
-    if (end - p < 9) {
-        return nullptr;
-    }
+    // Up to eight digits: a size of eight is more than the short cut takes.
+    const size_t most = std::min<size_t>(static_cast<size_t>(end - p), 8);
     uint32_t value = 0;
     size_t count = 0;
-    for (int d; count < 8 && (d = kHexValues.value[static_cast<uint8_t>(p[count])]) >= 0; ++count) {
+    for (int d; count < most && (d = kHexValues.value[static_cast<uint8_t>(p[count])]) >= 0;
+         ++count) {
         value = value * 16 + static_cast<uint32_t>(d);
     }
     p += count;
-    if (count == 0 || count > 7 || p[0] != '\r' || p[1] != '\n') {
+    if (count == 0 || count > 7 || end - p < 2 || p[0] != '\r' || p[1] != '\n') {
         return nullptr;
     }
     size = value;
