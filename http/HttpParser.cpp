@@ -626,7 +626,8 @@ const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
     if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
         p += 2;
     }
-    // Up to eight digits: a size of eight is more than the short cut takes.
+    // Eight digits at most, one more than the short cut takes: a longer size goes to the full
+    // reading, which bounds it.
     const size_t most = std::min<size_t>(static_cast<size_t>(end - p), 8);
     uint32_t value = 0;
     size_t count = 0;
