@@ -599,13 +599,12 @@ void HttpParser::growBody(size_t n) {
         body.appendInRoom(p, n);
         return true;
     }
-    return appendBodyGrowing(p, n);
+    return appendBodyGrowing(p, n, belowLimit);
 }
 
-bool HttpParser::appendBodyGrowing(const char* p, size_t n) {
-    size_t room = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
-    const bool fits = n <= room;
-    n = fits ? n : room;
+bool HttpParser::appendBodyGrowing(const char* p, size_t n, size_t belowLimit) {
+    const bool fits = n <= belowLimit;
+    n = fits ? n : belowLimit;
     if (body.size() + n > body.capacity()) {
         growBody(n);
     }

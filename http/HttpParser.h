@@ -100,8 +100,9 @@ private:
     void addSetCookie(std::string_view value);
     // Appends up to n bytes within bodyLimit; false once the limit is reached.
     bool appendBody(const char* p, size_t n);
-    // The same, for a piece that needs more room or reaches the limit.
-    bool appendBodyGrowing(const char* p, size_t n);
+    // The same, for a piece that needs more room or reaches the limit; belowLimit is how many
+    // bytes the body may still take.
+    bool appendBodyGrowing(const char* p, size_t n, size_t belowLimit);
     // Makes room for n more bytes of body.
     void growBody(size_t n);
     // Forgets the status and headers read so far: at reset, and after an interim response.
