@@ -1,5 +1,5 @@
 // The bytes of a response body as they arrive: a growable byte string, always followed by a
-// NUL as std::string is, whose appends copy with the library's own loop. The C library's copy
+// NUL as std::string is, whose appends copy with a loop of their own. The C library's copy
 // of a few KiB takes from 1 to 30 times as long depending on where the two buffers lie
 // relative to each other; a body is copied piece by piece, once, and this copy takes the same
 // short time wherever the buffers are.
