@@ -4,7 +4,8 @@
 //  - Response parser: fed whole and cut at random places (the header block's 64-byte line
 //    scan and the one-step chunk-size line in play) against the same bytes fed one at a time
 //    (every line, size line and body byte through the byte-wise reading); the start line
-//    against its rules read plainly, so the short cut for "HTTP/1.x" is checked too.
+//    against its rules read plainly, so the short cut for "HTTP/1.x" is checked too; and cut
+//    at the same places with each piece that is all body received straight into the body.
 //  - Link scanner: against a byte-at-a-time scanner written straight from the rules, with a
 //    random link limit; the links and the state where the scan ended, from an extractor that
 //    has scanned before.
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,24 @@ void feedPieces(HttpParser& p, const char* data, size_t size, const std::vector<
     for (size_t i = 0; i <= cuts.size() && !(p.state == 0 && p.finished()); ++i) {
         size_t to = i < cuts.size() ? cuts[i] : size;
         if (p.state == 2) {
+            p.feedBody(data + from, data + to);
+        } else {
+            p.feedHeaders(data + from, data + to);
+        }
+        from = to;
+    }
+}
+
+// The same, the way the receive loop reads: a piece that is all body is written straight
+// into the body's room.
+void receivePieces(HttpParser& p, const char* data, size_t size, const std::vector<size_t>& cuts) {
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size() && !(p.state == 0 && p.finished()); ++i) {
+        size_t to = i < cuts.size() ? cuts[i] : size;
+        if (char* room = p.bodyRoom(to - from)) {
+            std::memcpy(room, data + from, to - from);
+            p.bodyReceived(to - from);
+        } else if (p.state == 2) {
             p.feedBody(data + from, data + to);
         } else {
             p.feedHeaders(data + from, data + to);
@@ -119,13 +139,15 @@ void parserCase(const uint8_t* data, size_t size) {
     for (size_t at = 1; at < bytes.size(); ++at) {
         everyByte.push_back(at);
     }
-    HttpParser whole, split, plain;
-    whole.bodyLimit = split.bodyLimit = plain.bodyLimit = limit;
+    HttpParser whole, split, received, plain;
+    whole.bodyLimit = split.bodyLimit = received.bodyLimit = plain.bodyLimit = limit;
     feedPieces(whole, bytes.data(), bytes.size(), {});
     feedPieces(split, bytes.data(), bytes.size(), cuts);
+    receivePieces(received, bytes.data(), bytes.size(), cuts);
     feedPieces(plain, bytes.data(), bytes.size(), everyByte);
     check(sameResponse(whole, plain));
     check(sameResponse(split, plain));
+    check(sameResponse(received, plain));
 
     // The input's first line, as it is and behind words near the one the short cut takes.
     const char* const prefixes[] = {"", "HTTP/1.1", "HTTP/1.0", "http/1.1", "HTTP/1.2", "HTTP/1."};

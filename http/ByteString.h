@@ -63,6 +63,14 @@ public:
         m_size += n;
         m_bytes[m_size] = '\0';
     }
+    // Where the room starts, for bytes written there in place of an append (a read from a
+    // socket straight into the string); added then counts them in.
+    char* roomData() { return m_bytes.get() + m_size; }
+    // n <= room() bytes written at roomData() become the string's last bytes.
+    void added(size_t n) {
+        m_size += n;
+        m_bytes[m_size] = '\0';
+    }
     void swap(ByteString& other) noexcept;
 
     friend bool operator==(const ByteString& a, const ByteString& b) {

@@ -711,6 +711,37 @@ void HttpParser::feedBody(const char* begin, const char* end) {
     }
 }
 
+char* HttpParser::bodyRoom(size_t n) {
+    if (m_finished || state != 2 || n == 0) {
+        return nullptr;
+    }
+    size_t most = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
+    if (chunked) {
+        // Within a chunk only: the size lines are the decoder's to read.
+        most = std::min(most, chunkRemaining > 0 ? static_cast<size_t>(chunkRemaining) : 0);
+    } else if (m_lengthGiven && contentLength >= 0) {
+        most = std::min(most, static_cast<size_t>(contentLength) - body.size());
+    }
+    if (n > most) {
+        return nullptr;
+    }
+    if (n > body.room()) {
+        growBody(n);
+    }
+    return body.roomData();
+}
+
+void HttpParser::bodyReceived(size_t n) {
+    body.added(n);
+    if (chunked) {
+        chunkRemaining -= static_cast<int32_t>(n);
+        chunkState = chunkRemaining == 0 ? 0 : 1;
+    } else if (m_lengthGiven && contentLength >= 0 &&
+               body.size() >= static_cast<size_t>(contentLength)) {
+        finish();
+    }
+}
+
 const char* HttpParser::readChunkSizeLine(const char* p, const char* end) {
     const char* lineStart = m_sizePhase == 0 ? nullptr : p;  // start of what lineBuffer keeps
     while (p < end) {

@@ -43,6 +43,13 @@ public:
     void feedHeaders(const char* begin, const char* end);
     // Consumes a piece while state is 2.
     void feedBody(const char* begin, const char* end);
+    // Where the next n bytes received can be read straight into body, sparing feedBody's copy
+    // of them: when all n would be body bytes, within bodyLimit, before the end of the
+    // announced length or the current chunk. nullptr when they must be fed. Room is made here.
+    char* bodyRoom(size_t n);
+    // The first n bytes at the place bodyRoom just gave (n at most what it was asked for)
+    // were received there: the same as feedBody of them.
+    void bodyReceived(size_t n);
 
     bool failed() const { return !errorText.empty(); }
     // The response ended (complete, truncated at bodyLimit, or failed); later pieces are

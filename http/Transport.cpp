@@ -191,9 +191,20 @@ void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int
         if (available < 0) {
             return;
         }
-        buffer.resize(available == 0 ? kProbeBytes
-                                     : std::min(static_cast<size_t>(available), kMaxReadBytes));
-        const long got = channel.receive(buffer.data(), buffer.size());
+        const size_t want =
+            available == 0 ? kProbeBytes : std::min(static_cast<size_t>(available), kMaxReadBytes);
+        // Body bytes are read straight into the body when all of them are body: one copy
+        // of each fewer.
+        char* to = parser.bodyRoom(want);
+        const bool straight = to != nullptr;
+        if (!straight) {
+            // Grown only: each resize up would clear the bytes it adds.
+            if (buffer.size() < want) {
+                buffer.resize(want);
+            }
+            to = buffer.data();
+        }
+        const long got = channel.receive(to, want);
         if (got == net::kWouldBlock) {
             continue;
         }
@@ -205,7 +216,9 @@ void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int
             return;
         }
         const char* begin = buffer.data();
-        if (parser.state == 2) {
+        if (straight) {
+            parser.bodyReceived(static_cast<size_t>(got));
+        } else if (parser.state == 2) {
             parser.feedBody(begin, begin + got);
         } else {
             parser.feedHeaders(begin, begin + got);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <cstring>
 
 #include "platform/Clock.h"
 #include "tests/support/LoopbackServer.h"
@@ -130,11 +131,41 @@ TEST_P(ReceiveResponse, FeedsTheParserUntilTheEnd) {
     parser.body = "left over";
     receiveResponse(s.fd(), parser, 400, platform::steadyMs() + 10000, error);
     EXPECT_EQ(parser.statusCode, c.status);
-    EXPECT_EQ(parser.body, c.body);
+    EXPECT_EQ(parser.body.size(), strlen(c.body));
+    EXPECT_TRUE(parser.body == c.body) << parser.body.view().substr(0, 100);
     EXPECT_EQ(error, c.error);
 }
 
 const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+
+// Bodies long enough for reads of more than one socket buffer, with no byte repeating
+// at a short distance, so that a piece out of place shows.
+std::string longBody(size_t n) {
+    std::string s(n, '\0');
+    uint32_t x = 12345;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>((x >> 24) | 1);  // never NUL: the cases' bodies are C texts
+    }
+    return s;
+}
+const std::string kLongBody = longBody(300000);
+const std::string kLongHead =
+    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLongBody.size()) + "\r\n\r\n";
+// The long body in three chunks, sent in pieces cut inside the chunks and their size lines.
+const std::string kLongChunked = [] {
+    const std::string all = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n186a0\r\n" +
+                            kLongBody.substr(0, 100000) + "\r\n30d40\r\n" +
+                            kLongBody.substr(100000) + "\r\n0\r\n\r\n";
+    return all;
+}();
+std::vector<std::string> cutEvery(const std::string& s, size_t n) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < s.size(); at += n) {
+        pieces.push_back(s.substr(at, n));
+    }
+    return pieces;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReceiveResponse,
@@ -162,7 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "connection closed!!!"},
         ReceiveCase{"silent after the head", Script().send(kHead + "he").hold(), 200, "he",
                     "time out!!!"},
-        ReceiveCase{"silent peer", Script().hold(), 0, "", "time out!!!"}),
+        ReceiveCase{"silent peer", Script().hold(), 0, "", "time out!!!"},
+        // Reads that take part of the body, all of it, or it and bytes after it.
+        ReceiveCase{"long body",
+                    Script().sendPieces(cutEvery(kLongHead + kLongBody, 70001), 5).hold(), 200,
+                    kLongBody.c_str(), ""},
+        ReceiveCase{
+            "long body and more",
+            Script().send(kLongHead).pause(20).send(kLongBody + "HTTP/1.1 200 OK\r\n").hold(), 200,
+            kLongBody.c_str(), ""},
+        ReceiveCase{"long chunked body",
+                    Script().sendPieces(cutEvery(kLongChunked, 99999), 5).hold(), 200,
+                    kLongBody.c_str(), ""},
+        ReceiveCase{
+            "long unframed body",
+            Script().sendPieces(cutEvery("HTTP/1.1 200 OK\r\n\r\n" + kLongBody, 65536), 5).close(),
+            200, kLongBody.c_str(), ""}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
