@@ -4,6 +4,8 @@
 // of one response over that of one memcpy of the same response bytes, measured in the same run.
 // A memcpy of some KiB takes up to twice as long at one destination as at another a few bytes
 // away, so it is timed at eight: "ratio" is to the median of them, "ratio_best" to the fastest.
+// The ReadThenFed and Received cases time the whole receive loop, the reads (the system's
+// copy of each piece) included: as it was, and with body pieces read straight into the body.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -120,53 +122,92 @@ struct CopyTo {
     }
 };
 
-// reuse: one parser for every response, as a client keeps it; otherwise a new parser each time.
-void run(benchmark::State& state, const std::string& response, size_t piece, bool reuse = true) {
+// The reference at eight destinations 8 bytes apart around a 64-byte line, in a 4 KiB-aligned
+// buffer.
+class Placements {
+public:
+    explicit Placements(const std::string& response)
+        : m_copies(static_cast<char*>(
+                       std::aligned_alloc(4096, (response.size() + 64 + 4095) / 4096 * 4096)),
+                   &std::free) {
+        for (size_t i = 0; i < 8; ++i) {
+            m_all.push_back({m_copies.get() + 8 * i, &response});
+        }
+    }
+    std::span<CopyTo> all() { return m_all; }
+
+private:
+    std::unique_ptr<char, decltype(&std::free)> m_copies;
+    std::vector<CopyTo> m_all;
+};
+
+// How the response reaches the parser.
+enum class Loop {
+    kFed,  // fed from where it lies, to one parser kept for every response, as a client keeps it
+    kFedFresh,  // the same, to a new parser each time
+    // The receive loop, each piece's read done as a memcpy (the copy the system makes): into a
+    // read buffer, then fed; or, kReceived, straight into the body when all of the piece is
+    // body, and fed from a read buffer otherwise.
+    kReadThenFed,
+    kReceived,
+};
+
+void receive(HttpParser& parser, const std::string& response, size_t piece, char* readBuffer,
+             bool straight) {
+    const char* p = response.data();
+    const char* end = p + response.size();
+    while (p < end) {
+        const size_t n = std::min<size_t>(piece, end - p);
+        if (char* room = straight ? parser.bodyRoom(n) : nullptr) {
+            std::memcpy(room, p, n);
+            parser.bodyReceived(n);
+        } else {
+            std::memcpy(readBuffer, p, n);
+            if (parser.state == 2) {
+                parser.feedBody(readBuffer, readBuffer + n);
+            } else {
+                parser.feedHeaders(readBuffer, readBuffer + n);
+            }
+        }
+        p += n;
+    }
+}
+
+void run(benchmark::State& state, const std::string& response, size_t piece,
+         Loop loop = Loop::kFed) {
     HttpParser kept;
-    size_t allocations = 0;
+    std::vector<char> readBuffer(std::min(piece, response.size()));
     bool whole = true;
+    const auto read = [&](HttpParser& parser) {
+        if (loop == Loop::kReadThenFed || loop == Loop::kReceived) {
+            receive(parser, response, piece, readBuffer.data(), loop == Loop::kReceived);
+        } else {
+            feed(parser, response, piece);
+        }
+        benchmark::DoNotOptimize(parser.body.data());
+        whole = whole && parser.body.size() == kBodySize && parser.state == 0;
+    };
+    const auto once = [&] {
+        if (loop == Loop::kFedFresh) {
+            HttpParser fresh;
+            read(fresh);
+        } else {
+            kept.reset();
+            read(kept);
+        }
+    };
+    size_t allocations = 0;
     for (auto _ : state) {
         size_t before = g_allocations.load(std::memory_order_relaxed);
-        if (reuse) {
-            kept.reset();
-            feed(kept, response, piece);
-            benchmark::DoNotOptimize(kept.body.data());
-            whole = whole && kept.body.size() == kBodySize && kept.state == 0;
-        } else {
-            HttpParser fresh;
-            feed(fresh, response, piece);
-            benchmark::DoNotOptimize(fresh.body.data());
-            whole = whole && fresh.body.size() == kBodySize && fresh.state == 0;
-        }
+        once();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
     if (!whole) {
         state.SkipWithError("response not read whole");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(response.size()));
-    // Destinations 8 bytes apart around a 64-byte line, in a 4 KiB-aligned buffer.
-    constexpr size_t kPlacements = 8;
-    const size_t room = (response.size() + 64 + 4095) / 4096 * 4096;
-    std::unique_ptr<char, decltype(&std::free)> copies(
-        static_cast<char*>(std::aligned_alloc(4096, room)), &std::free);
-    std::vector<CopyTo> placements;
-    for (size_t i = 0; i < kPlacements; ++i) {
-        placements.push_back({copies.get() + 8 * i, &response});
-    }
-    benchratio::reportRatios(
-        state,
-        [&] {
-            if (reuse) {
-                kept.reset();
-                feed(kept, response, piece);
-                benchmark::DoNotOptimize(kept.body.data());
-            } else {
-                HttpParser fresh;
-                feed(fresh, response, piece);
-                benchmark::DoNotOptimize(fresh.body.data());
-            }
-        },
-        std::span<CopyTo>(placements));
+    Placements placements(response);
+    benchratio::reportRatios(state, once, placements.all());
     state.counters["head"] = double(response.find("\r\n\r\n") + 4);
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
@@ -184,10 +225,42 @@ void BM_Chunked1460(benchmark::State& s) {
     run(s, chunkedResponse(), kSegment);
 }
 void BM_ContentLength1460Fresh(benchmark::State& s) {
-    run(s, lengthResponse(), kSegment, false);
+    run(s, lengthResponse(), kSegment, Loop::kFedFresh);
 }
 void BM_Chunked1460Fresh(benchmark::State& s) {
-    run(s, chunkedResponse(), kSegment, false);
+    run(s, chunkedResponse(), kSegment, Loop::kFedFresh);
+}
+void BM_ContentLength1460ReadThenFed(benchmark::State& s) {
+    run(s, lengthResponse(), kSegment, Loop::kReadThenFed);
+}
+void BM_ContentLength1460Received(benchmark::State& s) {
+    run(s, lengthResponse(), kSegment, Loop::kReceived);
+}
+void BM_Chunked1460ReadThenFed(benchmark::State& s) {
+    run(s, chunkedResponse(), kSegment, Loop::kReadThenFed);
+}
+void BM_Chunked1460Received(benchmark::State& s) {
+    run(s, chunkedResponse(), kSegment, Loop::kReceived);
+}
+
+// The reads alone, the system's share of the receive loop: the response's pieces copied one
+// after another into a buffer of its size, as into a body.
+void BM_Reads1460(benchmark::State& state) {
+    const std::string response = lengthResponse();
+    std::vector<char> to(response.size());
+    const auto reads = [&] {
+        for (size_t at = 0; at < response.size(); at += kSegment) {
+            std::memcpy(to.data() + at, response.data() + at,
+                        std::min(kSegment, response.size() - at));
+        }
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state) {
+        reads();
+    }
+    Placements placements(response);
+    benchratio::reportRatios(state, reads, placements.all());
 }
 
 BENCHMARK(BM_ContentLengthWhole);
@@ -196,6 +269,11 @@ BENCHMARK(BM_ChunkedWhole);
 BENCHMARK(BM_Chunked1460);
 BENCHMARK(BM_ContentLength1460Fresh);
 BENCHMARK(BM_Chunked1460Fresh);
+BENCHMARK(BM_ContentLength1460ReadThenFed);
+BENCHMARK(BM_ContentLength1460Received);
+BENCHMARK(BM_Chunked1460ReadThenFed);
+BENCHMARK(BM_Chunked1460Received);
+BENCHMARK(BM_Reads1460);
 
 }  // namespace
 
