@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "http/HttpClient.h"
@@ -41,7 +42,8 @@ protected:
         s_dir = testsupport::scratchDir("https-nginx");
         std::filesystem::create_directories(s_dir + "/no-certs");
         s_ca = new TestCa(s_dir);
-        TestCa::Issued site, expired, other, self;
+        TestCa::Issued& site = s_siteCert;
+        TestCa::Issued expired, other, self;
         if (!s_ca->create() ||
             !s_ca->issue("site", "DNS:site.test,IP:127.0.0.2", TestCa::Validity::kCurrent, site) ||
             !s_ca->issue("expired", "DNS:site.test", TestCa::Validity::kExpired, expired) ||
@@ -98,6 +100,7 @@ protected:
 public:
     static std::string s_dir, s_startError;
     static TestCa* s_ca;
+    static TestCa::Issued s_siteCert;
     static NginxServer *s_plain, *s_site, *s_expired, *s_other, *s_self;
     CookieJar jar;
     HostCache cache;
@@ -106,6 +109,7 @@ public:
 
 std::string HttpsNginx::s_dir, HttpsNginx::s_startError;
 TestCa* HttpsNginx::s_ca = nullptr;
+TestCa::Issued HttpsNginx::s_siteCert;
 NginxServer *HttpsNginx::s_plain = nullptr, *HttpsNginx::s_site = nullptr,
             *HttpsNginx::s_expired = nullptr, *HttpsNginx::s_other = nullptr,
             *HttpsNginx::s_self = nullptr;
@@ -122,6 +126,28 @@ TEST_F(HttpsNginx, PageArrivesOverVerifiedTls) {
 TEST_F(HttpsNginx, ChunkedPageOverTls) {
     ASSERT_TRUE(fetchFrom(s_site, "/assembled.shtml")) << client.errorText;
     EXPECT_EQ(client.parser.statusCode, 200);
+}
+
+// Megabytes in TLS records of their own size, read straight into the body.
+TEST_F(HttpsNginx, LargeFileArrivesWholeOverTls) {
+    const std::string root = testsupport::scratchDir("https-nginx-large");
+    std::string big;
+    for (int i = 0; big.size() < (3u << 20); ++i) {
+        big += "\xEC\xA4\x84 " + std::to_string(i) + "\n";  // "줄 " and a number
+    }
+    std::ofstream(root + "/big.txt", std::ios::binary) << big;
+    std::filesystem::permissions(root, std::filesystem::perms::all);
+    NginxServer::Config c;
+    c.documentRoot = root;
+    c.address = "127.0.0.6";
+    c.tlsCertificate = s_siteCert.certificate;
+    c.tlsKey = s_siteCert.key;
+    NginxServer server(c);
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_TRUE(fetchFrom(&server, "/big.txt")) << client.errorText;
+    EXPECT_EQ(client.errorText, "");
+    EXPECT_EQ(client.parser.body.size(), big.size());
+    EXPECT_TRUE(client.parser.body == big);
 }
 
 struct RefusalCase {
