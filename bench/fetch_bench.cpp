@@ -1,4 +1,4 @@
-// Fetches per second of one page with HttpClient::fetch, a new connection each time.
+// Fetches per second of one page or file with HttpClient::fetch, a new connection each time.
 // Run by bench/fetch_vs_curl.sh, which starts a loopback nginx and compares with curl:
 //   fetch_bench --url=http://127.0.0.1:PORT/small.html [--count=N] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s --url=http://127.0.0.1:PORT/page [--count=N]\n", argv[0]);
         return 2;
     }
-    benchmark::RegisterBenchmark("fetch_small_page", fetchPage, url)
+    benchmark::RegisterBenchmark("fetch", fetchPage, url)
         ->Iterations(count > 0 ? count : 1)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fetches per second of a small page from a loopback nginx, over http and over https: our
+# Fetches per second of a small page, and of an 8 MiB file (where the copies of the body
+# count, not the connection), from a loopback nginx, over http and over https: our
 # HttpClient (bench program fetch_bench) against curl fetching the same page the same number
 # of times in one process. Both open a new connection for every fetch (curl is told
 # "Connection: close") and, over https, make a full handshake each time (curl is told not
@@ -26,6 +27,7 @@ rm -rf "$work"
 mkdir -p "$work/root" "$work/tmp"
 printf '<html><head><title>small</title></head><body><p>%s</p></body></html>\n' \
     "$(head -c 600 /dev/zero | tr '\0' 'x')" > "$work/root/small.html"
+head -c $((8 << 20)) /dev/urandom > "$work/root/large.bin"
 chmod -R a+rX "$work"
 
 # The test authority and the server's certificate for 127.0.0.1.
@@ -94,7 +96,7 @@ done
 [[ -n "$port" ]] || { echo "nginx did not start:" >&2; cat "$work/error.log" >&2; exit 1; }
 # Prints "ours theirs" in fetches per second for one URL.
 measure() {
-    local url=$1 ours theirs start end
+    local url=$1 count=$2 ours theirs start end
     ours=$(SSL_CERT_FILE="$work/ca.crt" "$bench" --url="$url" --count="$count" \
                --benchmark_format=json |
            sed -n 's/.*"items_per_second": *\([0-9.e+]*\).*/\1/p' | awk '{ printf "%.0f", $1 }')
@@ -116,12 +118,18 @@ measure() {
     echo "$ours $theirs"
 }
 
-read -r http_ours http_theirs < <(measure "http://127.0.0.1:$port/small.html")
-read -r https_ours https_theirs < <(measure "https://127.0.0.1:$((port + 1))/small.html")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# One line for a file over http and over https, each fetched n times.
+report() {
+    local file=$1 n=$2 ours theirs
+    echo "$file: $(stat -c %s "$work/root/$file") bytes, $n fetches each, new connection per fetch"
+    read -r ours theirs < <(measure "http://127.0.0.1:$port/$file" "$n")
+    echo "http   HttpClient::fetch: $ours fetches/s  curl: $theirs fetches/s" \
+         " ours/curl: $(ratio "$ours" "$theirs")"
+    read -r ours theirs < <(measure "https://127.0.0.1:$((port + 1))/$file" "$n")
+    echo "https  HttpClient::fetch: $ours fetches/s  curl: $theirs fetches/s" \
+         " ours/curl: $(ratio "$ours" "$theirs")"
+}
 
-echo "page: $(stat -c %s "$work/root/small.html") bytes, $count fetches each, new connection per fetch"
-echo "http   HttpClient::fetch: $http_ours fetches/s  curl: $http_theirs fetches/s" \
-     " ours/curl: $(ratio "$http_ours" "$http_theirs")"
-echo "https  HttpClient::fetch: $https_ours fetches/s  curl: $https_theirs fetches/s" \
-     " ours/curl: $(ratio "$https_ours" "$https_theirs")"
+report small.html "$count"
+report large.bin $(( count / 20 > 5 ? count / 20 : 5 ))
