@@ -153,12 +153,9 @@ const std::string kLongBody = longBody(300000);
 const std::string kLongHead =
     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLongBody.size()) + "\r\n\r\n";
 // The long body in three chunks, sent in pieces cut inside the chunks and their size lines.
-const std::string kLongChunked = [] {
-    const std::string all = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n186a0\r\n" +
-                            kLongBody.substr(0, 100000) + "\r\n30d40\r\n" +
-                            kLongBody.substr(100000) + "\r\n0\r\n\r\n";
-    return all;
-}();
+const std::string kLongChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n186a0\r\n" +
+                                 kLongBody.substr(0, 100000) + "\r\n30d40\r\n" +
+                                 kLongBody.substr(100000) + "\r\n0\r\n\r\n";
 std::vector<std::string> cutEvery(const std::string& s, size_t n) {
     std::vector<std::string> pieces;
     for (size_t at = 0; at < s.size(); at += n) {

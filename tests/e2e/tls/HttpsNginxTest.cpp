@@ -26,9 +26,10 @@ std::string httpRoot() {
 }
 
 std::unique_ptr<NginxServer> tlsServer(const std::string& address, const TestCa::Issued& cert,
-                                       std::vector<std::string> serverLines = {}) {
+                                       std::vector<std::string> serverLines = {},
+                                       const std::string& root = httpRoot()) {
     NginxServer::Config c;
-    c.documentRoot = httpRoot();
+    c.documentRoot = root;
     c.address = address;
     c.tlsCertificate = cert.certificate;
     c.tlsKey = cert.key;
@@ -128,7 +129,7 @@ TEST_F(HttpsNginx, ChunkedPageOverTls) {
     EXPECT_EQ(client.parser.statusCode, 200);
 }
 
-// Megabytes in TLS records of their own size, read straight into the body.
+// Megabytes over TLS, the records' bytes read straight into the body.
 TEST_F(HttpsNginx, LargeFileArrivesWholeOverTls) {
     const std::string root = testsupport::scratchDir("https-nginx-large");
     std::string big;
@@ -137,14 +138,9 @@ TEST_F(HttpsNginx, LargeFileArrivesWholeOverTls) {
     }
     std::ofstream(root + "/big.txt", std::ios::binary) << big;
     std::filesystem::permissions(root, std::filesystem::perms::all);
-    NginxServer::Config c;
-    c.documentRoot = root;
-    c.address = "127.0.0.6";
-    c.tlsCertificate = s_siteCert.certificate;
-    c.tlsKey = s_siteCert.key;
-    NginxServer server(c);
-    ASSERT_TRUE(server.start()) << server.lastError();
-    ASSERT_TRUE(fetchFrom(&server, "/big.txt")) << client.errorText;
+    const std::unique_ptr<NginxServer> server = tlsServer("127.0.0.6", s_siteCert, {}, root);
+    ASSERT_TRUE(server->start()) << server->lastError();
+    ASSERT_TRUE(fetchFrom(server.get(), "/big.txt")) << client.errorText;
     EXPECT_EQ(client.errorText, "");
     EXPECT_EQ(client.parser.body.size(), big.size());
     EXPECT_TRUE(client.parser.body == big);
