@@ -593,13 +593,13 @@ void HttpParser::growBody(size_t n) {
 
 // Inline: it runs for every piece of the body, and nearly every piece fits the room reserved.
 [[gnu::always_inline]] inline bool HttpParser::appendBody(const char* p, size_t n) {
-    const size_t belowLimit = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
+    const size_t below = belowLimit();
     // One compare: not empty, within the room and below the limit.
-    if (n - 1 < std::min(body.room(), belowLimit)) {
+    if (n - 1 < std::min(body.room(), below)) {
         body.appendInRoom(p, n);
         return true;
     }
-    return appendBodyGrowing(p, n, belowLimit);
+    return appendBodyGrowing(p, n, below);
 }
 
 bool HttpParser::appendBodyGrowing(const char* p, size_t n, size_t belowLimit) {
@@ -680,9 +680,8 @@ const char* readPlainChunkSize(const char* p, const char* end, uint32_t& size) {
         if (!appendBody(p, n)) {
             return;
         }
-        chunkRemaining -= static_cast<int32_t>(n);
+        tookChunkData(n);
         p += n;
-        chunkState = chunkRemaining == 0 ? 0 : 1;
     }
 }
 
@@ -695,7 +694,7 @@ void HttpParser::feedBody(const char* begin, const char* end) {
         return;
     }
     size_t n = end - begin;
-    if (m_lengthGiven && contentLength >= 0) {
+    if (framedByLength()) {
         // Bytes past the announced length belong to nothing we asked for.
         size_t want = static_cast<size_t>(contentLength) - body.size();
         if (!appendBody(begin, std::min(n, want))) {
@@ -715,11 +714,11 @@ char* HttpParser::bodyRoom(size_t n) {
     if (m_finished || state != 2 || n == 0) {
         return nullptr;
     }
-    size_t most = bodyLimit > body.size() ? bodyLimit - body.size() : 0;
+    size_t most = belowLimit();
     if (chunked) {
         // Within a chunk only: the size lines are the decoder's to read.
         most = std::min(most, chunkRemaining > 0 ? static_cast<size_t>(chunkRemaining) : 0);
-    } else if (m_lengthGiven && contentLength >= 0) {
+    } else if (framedByLength()) {
         most = std::min(most, static_cast<size_t>(contentLength) - body.size());
     }
     if (n > most) {
@@ -734,10 +733,8 @@ char* HttpParser::bodyRoom(size_t n) {
 void HttpParser::bodyReceived(size_t n) {
     body.added(n);
     if (chunked) {
-        chunkRemaining -= static_cast<int32_t>(n);
-        chunkState = chunkRemaining == 0 ? 0 : 1;
-    } else if (m_lengthGiven && contentLength >= 0 &&
-               body.size() >= static_cast<size_t>(contentLength)) {
+        tookChunkData(n);
+    } else if (framedByLength() && body.size() >= static_cast<size_t>(contentLength)) {
         finish();
     }
 }

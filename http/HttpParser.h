@@ -112,6 +112,15 @@ private:
     bool appendBodyGrowing(const char* p, size_t n, size_t belowLimit);
     // Makes room for n more bytes of body.
     void growBody(size_t n);
+    // Bytes the body may still take within bodyLimit.
+    size_t belowLimit() const { return bodyLimit > body.size() ? bodyLimit - body.size() : 0; }
+    // The body ends at the announced length: not chunked, and not read until the peer closes.
+    bool framedByLength() const { return !chunked && m_lengthGiven && contentLength >= 0; }
+    // n bytes of the current chunk's data were taken.
+    void tookChunkData(size_t n) {
+        chunkRemaining -= static_cast<int32_t>(n);
+        chunkState = chunkRemaining == 0 ? 0 : 1;
+    }
     // Forgets the status and headers read so far: at reset, and after an interim response.
     void startResponse();
     // The response just read is an interim one (100, 102, 103, ...), not the answer.
