@@ -96,16 +96,21 @@ std::string chunkedResponse() {
     return out + "0\r\n\r\n";
 }
 
+// One piece, by state, as the receive loop hands it over.
+void feedPiece(HttpParser& parser, const char* begin, const char* end) {
+    if (parser.state == 2) {
+        parser.feedBody(begin, end);
+    } else {
+        parser.feedHeaders(begin, end);
+    }
+}
+
 void feed(HttpParser& parser, const std::string& response, size_t piece) {
     const char* p = response.data();
     const char* end = p + response.size();
     while (p < end) {
         const char* next = p + std::min<size_t>(piece, end - p);
-        if (parser.state == 2) {
-            parser.feedBody(p, next);
-        } else {
-            parser.feedHeaders(p, next);
-        }
+        feedPiece(parser, p, next);
         p = next;
     }
 }
@@ -163,11 +168,7 @@ void receive(HttpParser& parser, const std::string& response, size_t piece, char
             parser.bodyReceived(n);
         } else {
             std::memcpy(readBuffer, p, n);
-            if (parser.state == 2) {
-                parser.feedBody(readBuffer, readBuffer + n);
-            } else {
-                parser.feedHeaders(readBuffer, readBuffer + n);
-            }
+            feedPiece(parser, readBuffer, readBuffer + n);
         }
         p += n;
     }

@@ -34,26 +34,14 @@ void check(bool ok) {
 
 // ---- response parser ----
 
-void feedPieces(HttpParser& p, const char* data, size_t size, const std::vector<size_t>& cuts) {
+// Feeds the pieces between the cuts, by state as the receive loop does. straight: the way the
+// receive loop reads, a piece that is all body written straight into the body's room.
+void feedPieces(HttpParser& p, const char* data, size_t size, const std::vector<size_t>& cuts,
+                bool straight = false) {
     size_t from = 0;
     for (size_t i = 0; i <= cuts.size() && !(p.state == 0 && p.finished()); ++i) {
         size_t to = i < cuts.size() ? cuts[i] : size;
-        if (p.state == 2) {
-            p.feedBody(data + from, data + to);
-        } else {
-            p.feedHeaders(data + from, data + to);
-        }
-        from = to;
-    }
-}
-
-// The same, the way the receive loop reads: a piece that is all body is written straight
-// into the body's room.
-void receivePieces(HttpParser& p, const char* data, size_t size, const std::vector<size_t>& cuts) {
-    size_t from = 0;
-    for (size_t i = 0; i <= cuts.size() && !(p.state == 0 && p.finished()); ++i) {
-        size_t to = i < cuts.size() ? cuts[i] : size;
-        if (char* room = p.bodyRoom(to - from)) {
+        if (char* room = straight ? p.bodyRoom(to - from) : nullptr) {
             std::memcpy(room, data + from, to - from);
             p.bodyReceived(to - from);
         } else if (p.state == 2) {
@@ -143,7 +131,7 @@ void parserCase(const uint8_t* data, size_t size) {
     whole.bodyLimit = split.bodyLimit = received.bodyLimit = plain.bodyLimit = limit;
     feedPieces(whole, bytes.data(), bytes.size(), {});
     feedPieces(split, bytes.data(), bytes.size(), cuts);
-    receivePieces(received, bytes.data(), bytes.size(), cuts);
+    feedPieces(received, bytes.data(), bytes.size(), cuts, true);
     feedPieces(plain, bytes.data(), bytes.size(), everyByte);
     check(sameResponse(whole, plain));
     check(sameResponse(split, plain));
