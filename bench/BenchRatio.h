@@ -47,22 +47,36 @@ double batchNsPerCall(F& fn, int64_t calls) {
     return (threadCpuNs() - start) / double(calls);
 }
 
+// A job to leave out of ours, in reportRatios: none.
+struct NoPart {
+    void operator()() const {}
+};
+
 // Records ours and the reference in ns per call, and ours divided by the reference. The two
 // are timed in alternating batches and each keeps its best, so that a busy spell of the
 // machine weighs on both alike. With several references (one job whose time depends on where
 // its bytes lie, at several placements), "ref_ns" and "ratio" take their median, and
-// "ref_best_ns" and "ratio_best" the fastest.
-template <typename Ours, typename Reference>
-void reportRatios(benchmark::State& state, Ours&& ours, std::span<Reference> references) {
+// "ref_best_ns" and "ratio_best" the fastest. With a part (a share of ours that is not ours
+// to speed up, such as the system's reads in a receive loop), it is timed alone in the same
+// rounds: "part_ns", and "ratio_past_part", ours less the part over the median reference.
+template <typename Ours, typename Reference, typename Part = NoPart>
+void reportRatios(benchmark::State& state, Ours&& ours, std::span<Reference> references,
+                  Part&& part = NoPart{}) {
+    constexpr bool kHasPart = !std::is_same_v<std::remove_cvref_t<Part>, NoPart>;
     const int64_t oursCalls = callsPerBatch(ours);
+    const int64_t partCalls = kHasPart ? callsPerBatch(part) : 0;
     std::vector<int64_t> calls;
     for (Reference& reference : references) {
         calls.push_back(callsPerBatch(reference));
     }
     double oursNs = 1e300;
+    double partNs = 1e300;
     std::vector<double> referenceNs(references.size(), 1e300);
     for (int round = 0; round < 9; ++round) {
         oursNs = std::min(oursNs, batchNsPerCall(ours, oursCalls));
+        if constexpr (kHasPart) {
+            partNs = std::min(partNs, batchNsPerCall(part, partCalls));
+        }
         for (size_t i = 0; i < references.size(); ++i) {
             referenceNs[i] = std::min(referenceNs[i], batchNsPerCall(references[i], calls[i]));
         }
@@ -76,6 +90,10 @@ void reportRatios(benchmark::State& state, Ours&& ours, std::span<Reference> ref
     if (n > 1) {
         state.counters["ref_best_ns"] = referenceNs.front();
         state.counters["ratio_best"] = oursNs / referenceNs.front();
+    }
+    if constexpr (kHasPart) {
+        state.counters["part_ns"] = partNs;
+        state.counters["ratio_past_part"] = (oursNs - partNs) / median;
     }
 }
 

@@ -6,6 +6,8 @@
 // away, so it is timed at eight: "ratio" is to the median of them, "ratio_best" to the fastest.
 // The ReadThenFed and Received cases time the whole receive loop, the reads (the system's
 // copy of each piece) included: as it was, and with body pieces read straight into the body.
+// Their "ratio_past_part" leaves out the reads, timed alone in the same run: the loop's own
+// work over the reference, the figure to set beside a fed case's "ratio".
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -127,16 +129,20 @@ struct CopyTo {
     }
 };
 
-// The reference at eight destinations 8 bytes apart around a 64-byte line, in a 4 KiB-aligned
-// buffer.
+// The reference at eight destinations spread over a 4 KiB page and over a 64-byte line, in a
+// 4 KiB-aligned buffer. Across the page, because a copy is slow where the destination lies
+// a little ahead of the source modulo 4 KiB: destinations bunched together would all be fast
+// or all slow, by where the source happens to lie.
 class Placements {
 public:
+    static constexpr size_t kStep = 512 + 8;
+
     explicit Placements(const std::string& response)
-        : m_copies(static_cast<char*>(
-                       std::aligned_alloc(4096, (response.size() + 64 + 4095) / 4096 * 4096)),
+        : m_copies(static_cast<char*>(std::aligned_alloc(
+                       4096, (response.size() + 7 * kStep + 4095) / 4096 * 4096)),
                    &std::free) {
         for (size_t i = 0; i < 8; ++i) {
-            m_all.push_back({m_copies.get() + 8 * i, &response});
+            m_all.push_back({m_copies.get() + kStep * i, &response});
         }
     }
     std::span<CopyTo> all() { return m_all; }
@@ -174,6 +180,27 @@ void receive(HttpParser& parser, const std::string& response, size_t piece, char
     }
 }
 
+// The reads alone, the system's share of the receive loop: the response's pieces copied one
+// after another into a buffer of its size, as into a body.
+class Reads {
+public:
+    Reads(const std::string& response, size_t piece)
+        : m_response(response), m_piece(piece), m_to(response.size()) {}
+    void operator()() {
+        for (size_t at = 0; at < m_response.size(); at += m_piece) {
+            std::memcpy(m_to.data() + at, m_response.data() + at,
+                        std::min(m_piece, m_response.size() - at));
+        }
+        benchmark::DoNotOptimize(m_to.data());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    const std::string& m_response;
+    size_t m_piece;
+    std::vector<char> m_to;
+};
+
 void run(benchmark::State& state, const std::string& response, size_t piece,
          Loop loop = Loop::kFed) {
     HttpParser kept;
@@ -208,7 +235,11 @@ void run(benchmark::State& state, const std::string& response, size_t piece,
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(response.size()));
     Placements placements(response);
-    benchratio::reportRatios(state, once, placements.all());
+    if (loop == Loop::kReadThenFed || loop == Loop::kReceived) {
+        benchratio::reportRatios(state, once, placements.all(), Reads(response, piece));
+    } else {
+        benchratio::reportRatios(state, once, placements.all());
+    }
     state.counters["head"] = double(response.find("\r\n\r\n") + 4);
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
@@ -244,19 +275,9 @@ void BM_Chunked1460Received(benchmark::State& s) {
     run(s, chunkedResponse(), kSegment, Loop::kReceived);
 }
 
-// The reads alone, the system's share of the receive loop: the response's pieces copied one
-// after another into a buffer of its size, as into a body.
 void BM_Reads1460(benchmark::State& state) {
     const std::string response = lengthResponse();
-    std::vector<char> to(response.size());
-    const auto reads = [&] {
-        for (size_t at = 0; at < response.size(); at += kSegment) {
-            std::memcpy(to.data() + at, response.data() + at,
-                        std::min(kSegment, response.size() - at));
-        }
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    };
+    Reads reads(response, kSegment);
     for (auto _ : state) {
         reads();
     }
