@@ -285,6 +285,28 @@ void BM_Reads1460(benchmark::State& state) {
     benchratio::reportRatios(state, reads, placements.all());
 }
 
+// The head alone, up to its blank line, over the copy of the whole response: the share of
+// each case above that is not the body's. With BM_Reads1460 it shows how much of the time of
+// a response fed in pieces two parts take before any framing work.
+void BM_ContentLengthHead(benchmark::State& state) {
+    const std::string response = lengthResponse();
+    const size_t head = response.find("\r\n\r\n") + 4;
+    HttpParser parser;
+    const auto once = [&] {
+        parser.reset();
+        parser.feedHeaders(response.data(), response.data() + head);
+        benchmark::DoNotOptimize(parser.contentLength);
+    };
+    for (auto _ : state) {
+        once();
+    }
+    if (parser.state != 2 || parser.contentLength != int32_t{kBodySize}) {
+        state.SkipWithError("head not read");
+    }
+    Placements placements(response);
+    benchratio::reportRatios(state, once, placements.all());
+}
+
 BENCHMARK(BM_ContentLengthWhole);
 BENCHMARK(BM_ContentLength1460);
 BENCHMARK(BM_ChunkedWhole);
@@ -296,6 +318,7 @@ BENCHMARK(BM_ContentLength1460Received);
 BENCHMARK(BM_Chunked1460ReadThenFed);
 BENCHMARK(BM_Chunked1460Received);
 BENCHMARK(BM_Reads1460);
+BENCHMARK(BM_ContentLengthHead);
 
 }  // namespace
 
