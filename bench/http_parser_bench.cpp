@@ -4,6 +4,8 @@
 // of one response over that of one memcpy of the same response bytes, measured in the same run.
 // A memcpy of some KiB takes up to twice as long at one destination as at another a few bytes
 // away, so it is timed at eight: "ratio" is to the median of them, "ratio_best" to the fastest.
+// The parser copies the body, so its time too depends on where the bytes it is fed lie: it
+// reads the response at eight places, and "ns" is the median of them.
 // The ReadThenFed and Received cases time the whole receive loop, the reads (the system's
 // copy of each piece) included: as it was, and with body pieces read straight into the body.
 // Their "ratio_past_part" leaves out the reads, timed alone in the same run: the loop's own
@@ -17,6 +19,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/BenchRatio.h"
@@ -107,7 +110,7 @@ void feedPiece(HttpParser& parser, const char* begin, const char* end) {
     }
 }
 
-void feed(HttpParser& parser, const std::string& response, size_t piece) {
+void feed(HttpParser& parser, std::string_view response, size_t piece) {
     const char* p = response.data();
     const char* end = p + response.size();
     while (p < end) {
@@ -152,6 +155,36 @@ private:
     std::vector<CopyTo> m_all;
 };
 
+// The response at eight places spread over a 4 KiB page, each in a buffer of its own: the read
+// buffer a response is fed from may lie anywhere relative to the body it is copied into, and
+// the copy's time depends on that as the reference's does on its destination.
+class Sources {
+public:
+    explicit Sources(const std::string& response) {
+        const size_t size = (response.size() + 7 * Placements::kStep + 4095) / 4096 * 4096;
+        for (size_t i = 0; i < 8; ++i) {
+            m_buffers.emplace_back(static_cast<char*>(std::aligned_alloc(4096, size)), &std::free);
+            char* at = m_buffers.back().get() + Placements::kStep * i;
+            std::memcpy(at, response.data(), response.size());
+            m_all.emplace_back(at, response.size());
+        }
+    }
+    std::span<const std::string_view> all() const { return m_all; }
+
+private:
+    std::vector<std::unique_ptr<char, decltype(&std::free)>> m_buffers;
+    std::vector<std::string_view> m_all;
+};
+
+// A job on the response at one of its places.
+template <typename Job>
+struct At {
+    const Job* job;
+    std::string_view source;
+
+    void operator()() const { (*job)(source); }
+};
+
 // How the response reaches the parser.
 enum class Loop {
     kFed,  // fed from where it lies, to one parser kept for every response, as a client keeps it
@@ -163,7 +196,7 @@ enum class Loop {
     kReceived,
 };
 
-void receive(HttpParser& parser, const std::string& response, size_t piece, char* readBuffer,
+void receive(HttpParser& parser, std::string_view response, size_t piece, char* readBuffer,
              bool straight) {
     const char* p = response.data();
     const char* end = p + response.size();
@@ -206,39 +239,45 @@ void run(benchmark::State& state, const std::string& response, size_t piece,
     HttpParser kept;
     std::vector<char> readBuffer(std::min(piece, response.size()));
     bool whole = true;
-    const auto read = [&](HttpParser& parser) {
+    const auto read = [&](HttpParser& parser, std::string_view source) {
         if (loop == Loop::kReadThenFed || loop == Loop::kReceived) {
-            receive(parser, response, piece, readBuffer.data(), loop == Loop::kReceived);
+            receive(parser, source, piece, readBuffer.data(), loop == Loop::kReceived);
         } else {
-            feed(parser, response, piece);
+            feed(parser, source, piece);
         }
         benchmark::DoNotOptimize(parser.body.data());
         whole = whole && parser.body.size() == kBodySize && parser.state == 0;
     };
-    const auto once = [&] {
+    const auto once = [&](std::string_view source) {
         if (loop == Loop::kFedFresh) {
             HttpParser fresh;
-            read(fresh);
+            read(fresh, source);
         } else {
             kept.reset();
-            read(kept);
+            read(kept, source);
         }
     };
+    const Sources sources(response);
     size_t allocations = 0;
     for (auto _ : state) {
         size_t before = g_allocations.load(std::memory_order_relaxed);
-        once();
+        once(sources.all()[0]);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
     if (!whole) {
         state.SkipWithError("response not read whole");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(response.size()));
+    std::vector<At<decltype(once)>> placed;
+    for (std::string_view source : sources.all()) {
+        placed.push_back({&once, source});
+    }
     Placements placements(response);
     if (loop == Loop::kReadThenFed || loop == Loop::kReceived) {
-        benchratio::reportRatios(state, once, placements.all(), Reads(response, piece));
+        benchratio::reportPlacedRatios(state, std::span(placed), placements.all(),
+                                       Reads(response, piece));
     } else {
-        benchratio::reportRatios(state, once, placements.all());
+        benchratio::reportPlacedRatios(state, std::span(placed), placements.all());
     }
     state.counters["head"] = double(response.find("\r\n\r\n") + 4);
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
