@@ -12,6 +12,7 @@
 // work over the reference, the figure to set beside a fed case's "ratio".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "http/ByteString.h"
 #include "http/HttpParser.h"
 
 namespace {
@@ -185,6 +187,15 @@ struct At {
     void operator()() const { (*job)(source); }
 };
 
+template <typename Job>
+std::vector<At<Job>> atEach(const Job& job, const Sources& sources) {
+    std::vector<At<Job>> placed;
+    for (std::string_view source : sources.all()) {
+        placed.push_back({&job, source});
+    }
+    return placed;
+}
+
 // How the response reaches the parser.
 enum class Loop {
     kFed,  // fed from where it lies, to one parser kept for every response, as a client keeps it
@@ -268,10 +279,7 @@ void run(benchmark::State& state, const std::string& response, size_t piece,
         state.SkipWithError("response not read whole");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(response.size()));
-    std::vector<At<decltype(once)>> placed;
-    for (std::string_view source : sources.all()) {
-        placed.push_back({&once, source});
-    }
+    auto placed = atEach(once, sources);
     Placements placements(response);
     if (loop == Loop::kReadThenFed || loop == Loop::kReceived) {
         benchratio::reportPlacedRatios(state, std::span(placed), placements.all(),
@@ -324,9 +332,37 @@ void BM_Reads1460(benchmark::State& state) {
     benchratio::reportRatios(state, reads, placements.all());
 }
 
+// The body's copy alone, as the parser makes it: the body bytes of each 1460-byte piece
+// appended to a kept body, from the response at the same eight places.
+void BM_BodyCopy1460(benchmark::State& state) {
+    const std::string response = lengthResponse();
+    const size_t head = response.find("\r\n\r\n") + 4;
+    ByteString body;
+    body.reserve(kBodySize);
+    const auto once = [&](std::string_view source) {
+        body.clear();
+        for (size_t at = 0; at < source.size(); at += kSegment) {
+            const size_t from = std::max(at, head);
+            const size_t to = std::min(at + kSegment, source.size());
+            if (from < to) {
+                body.append(source.data() + from, to - from);
+            }
+        }
+        benchmark::DoNotOptimize(body.data());
+        benchmark::ClobberMemory();
+    };
+    const Sources sources(response);
+    for (auto _ : state) {
+        once(sources.all()[0]);
+    }
+    auto placed = atEach(once, sources);
+    Placements placements(response);
+    benchratio::reportPlacedRatios(state, std::span(placed), placements.all());
+}
+
 // The head alone, up to its blank line, over the copy of the whole response: the share of
-// each case above that is not the body's. With BM_Reads1460 it shows how much of the time of
-// a response fed in pieces two parts take before any framing work.
+// each case above that is not the body's. With BM_BodyCopy1460 it shows how much of the time
+// of a response fed in pieces two parts take before any framing work.
 void BM_ContentLengthHead(benchmark::State& state) {
     const std::string response = lengthResponse();
     const size_t head = response.find("\r\n\r\n") + 4;
@@ -357,6 +393,7 @@ BENCHMARK(BM_ContentLength1460Received);
 BENCHMARK(BM_Chunked1460ReadThenFed);
 BENCHMARK(BM_Chunked1460Received);
 BENCHMARK(BM_Reads1460);
+BENCHMARK(BM_BodyCopy1460);
 BENCHMARK(BM_ContentLengthHead);
 
 }  // namespace
