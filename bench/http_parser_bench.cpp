@@ -103,6 +103,11 @@ std::string chunkedResponse() {
     return out + "0\r\n\r\n";
 }
 
+// Bytes of the head, up to and with its blank line.
+size_t headBytes(const std::string& response) {
+    return response.find("\r\n\r\n") + 4;
+}
+
 // One piece, by state, as the receive loop hands it over.
 void feedPiece(HttpParser& parser, const char* begin, const char* end) {
     if (parser.state == 2) {
@@ -134,39 +139,44 @@ struct CopyTo {
     }
 };
 
-// The reference at eight destinations spread over a 4 KiB page and over a 64-byte line, in a
-// 4 KiB-aligned buffer. Across the page, because a copy is slow where the destination lies
-// a little ahead of the source modulo 4 KiB: destinations bunched together would all be fast
-// or all slow, by where the source happens to lie.
+// Eight places for the response's bytes, spread over a 4 KiB page and over a 64-byte line.
+constexpr size_t kPlaces = 8;
+constexpr size_t kPlaceStep = 512 + 8;
+
+using PageBuffer = std::unique_ptr<char, decltype(&std::free)>;
+
+// A 4 KiB-aligned buffer with room for n bytes at each of the eight places.
+PageBuffer placesBuffer(size_t n) {
+    const size_t size = (n + (kPlaces - 1) * kPlaceStep + 4095) / 4096 * 4096;
+    return PageBuffer(static_cast<char*>(std::aligned_alloc(4096, size)), &std::free);
+}
+
+// The reference at the eight places as destinations. Across the page, because a copy is slow
+// where the destination lies a little ahead of the source modulo 4 KiB: destinations bunched
+// together would all be fast or all slow, by where the source happens to lie.
 class Placements {
 public:
-    static constexpr size_t kStep = 512 + 8;
-
-    explicit Placements(const std::string& response)
-        : m_copies(static_cast<char*>(std::aligned_alloc(
-                       4096, (response.size() + 7 * kStep + 4095) / 4096 * 4096)),
-                   &std::free) {
-        for (size_t i = 0; i < 8; ++i) {
-            m_all.push_back({m_copies.get() + kStep * i, &response});
+    explicit Placements(const std::string& response) : m_copies(placesBuffer(response.size())) {
+        for (size_t i = 0; i < kPlaces; ++i) {
+            m_all.push_back({m_copies.get() + kPlaceStep * i, &response});
         }
     }
     std::span<CopyTo> all() { return m_all; }
 
 private:
-    std::unique_ptr<char, decltype(&std::free)> m_copies;
+    PageBuffer m_copies;
     std::vector<CopyTo> m_all;
 };
 
-// The response at eight places spread over a 4 KiB page, each in a buffer of its own: the read
-// buffer a response is fed from may lie anywhere relative to the body it is copied into, and
-// the copy's time depends on that as the reference's does on its destination.
+// The response at the eight places, each in a buffer of its own: the read buffer a response
+// is fed from may lie anywhere relative to the body it is copied into, and the copy's time
+// depends on that as the reference's does on its destination.
 class Sources {
 public:
     explicit Sources(const std::string& response) {
-        const size_t size = (response.size() + 7 * Placements::kStep + 4095) / 4096 * 4096;
-        for (size_t i = 0; i < 8; ++i) {
-            m_buffers.emplace_back(static_cast<char*>(std::aligned_alloc(4096, size)), &std::free);
-            char* at = m_buffers.back().get() + Placements::kStep * i;
+        for (size_t i = 0; i < kPlaces; ++i) {
+            m_buffers.push_back(placesBuffer(response.size()));
+            char* at = m_buffers.back().get() + kPlaceStep * i;
             std::memcpy(at, response.data(), response.size());
             m_all.emplace_back(at, response.size());
         }
@@ -174,7 +184,7 @@ public:
     std::span<const std::string_view> all() const { return m_all; }
 
 private:
-    std::vector<std::unique_ptr<char, decltype(&std::free)>> m_buffers;
+    std::vector<PageBuffer> m_buffers;
     std::vector<std::string_view> m_all;
 };
 
@@ -287,7 +297,7 @@ void run(benchmark::State& state, const std::string& response, size_t piece,
     } else {
         benchratio::reportPlacedRatios(state, std::span(placed), placements.all());
     }
-    state.counters["head"] = double(response.find("\r\n\r\n") + 4);
+    state.counters["head"] = double(headBytes(response));
     state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 
@@ -336,7 +346,7 @@ void BM_Reads1460(benchmark::State& state) {
 // appended to a kept body, from the response at the same eight places.
 void BM_BodyCopy1460(benchmark::State& state) {
     const std::string response = lengthResponse();
-    const size_t head = response.find("\r\n\r\n") + 4;
+    const size_t head = headBytes(response);
     ByteString body;
     body.reserve(kBodySize);
     const auto once = [&](std::string_view source) {
@@ -365,7 +375,7 @@ void BM_BodyCopy1460(benchmark::State& state) {
 // of a response fed in pieces two parts take before any framing work.
 void BM_ContentLengthHead(benchmark::State& state) {
     const std::string response = lengthResponse();
-    const size_t head = response.find("\r\n\r\n") + 4;
+    const size_t head = headBytes(response);
     HttpParser parser;
     const auto once = [&] {
         parser.reset();
