@@ -1,0 +1,253 @@
+#include "http/UrlDisplay.h"
+
+#include <iconv.h>
+#include <idn2.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// Which escapes a piece of text gets decoded.
+enum class Unescape {
+    NonAscii,        // a whole URL: escaped ASCII keeps its meaning in the address
+    AllButControls,  // a name: everything a user can read
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool decodes(unsigned char byte, Unescape rule) {
+    if (rule == Unescape::NonAscii) {
+        return byte >= 0x80;
+    }
+    return byte >= 0x20 && byte != 0x7F;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            cp = b & 0x1Fu;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            cp = b & 0x0Fu;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            cp = b & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < len; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (t & 0x3Fu);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+// Code page 949 to UTF-8, or false when the bytes are not code page 949 text. A handle
+// of its own per call: iconv handles are not thread-safe.
+bool cp949ToUtf8(std::string_view in, std::string& out) {
+    iconv_t cd = iconv_open("UTF-8", "CP949");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    out.assign(in.size() * 3 / 2 + 4, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const bool ok = rc != static_cast<size_t>(-1) && srcLeft == 0;
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return ok;
+}
+
+// `text` with raw bytes of 0x80 and above escaped, so what comes back is ASCII.
+std::string escapeNonAscii(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+// One part of a URL made readable: escapes undone by `rule`, the bytes read as UTF-8
+// where valid, else as code page 949; neither: the part as it came (kept ASCII).
+std::string decodePart(std::string_view text, Unescape rule) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    bool changed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                const auto b = static_cast<unsigned char>(hi * 16 + lo);
+                if (decodes(b, rule)) {
+                    bytes += static_cast<char>(b);
+                    i += 2;
+                    changed = true;
+                    continue;
+                }
+            }
+        }
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            changed = true;  // raw bytes: they need reading as much as escaped ones
+        }
+        bytes += text[i];
+    }
+    if (!changed || isUtf8(bytes)) {
+        return bytes;
+    }
+    std::string utf8;
+    if (cp949ToUtf8(bytes, utf8)) {
+        return utf8;
+    }
+    return escapeNonAscii(text);
+}
+
+// Where the parts of a URL lie: scheme "://" authority path ["?" query] ["#" fragment].
+// A text without "://" is all path.
+struct UrlParts {
+    std::string_view prefix;    // "scheme://" or empty
+    std::string_view userinfo;  // with its '@', or empty
+    std::string_view host;      // host name, or "[v6]"
+    std::string_view port;      // with its ':', or empty
+    std::string_view path;
+    std::string_view query;     // with its '?', or empty
+    std::string_view fragment;  // with its '#', or empty
+};
+
+UrlParts splitUrl(std::string_view url) {
+    UrlParts p;
+    std::string_view rest = url;
+    const size_t sep = url.find("://");
+    if (sep != std::string_view::npos && url.find_first_of("/?#") >= sep) {
+        p.prefix = url.substr(0, sep + 3);
+        rest = url.substr(sep + 3);
+        std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+        rest.remove_prefix(authority.size());
+        const size_t at = authority.rfind('@');
+        if (at != std::string_view::npos) {
+            p.userinfo = authority.substr(0, at + 1);
+            authority.remove_prefix(at + 1);
+        }
+        const size_t close = authority.rfind(']');
+        const size_t colon = authority.rfind(':');
+        if (colon != std::string_view::npos && (close == std::string_view::npos || colon > close)) {
+            p.port = authority.substr(colon);
+            authority = authority.substr(0, colon);
+        }
+        p.host = authority;
+    }
+    const size_t hash = rest.find('#');
+    if (hash != std::string_view::npos) {
+        p.fragment = rest.substr(hash);
+        rest = rest.substr(0, hash);
+    }
+    const size_t question = rest.find('?');
+    if (question != std::string_view::npos) {
+        p.query = rest.substr(question);
+        rest = rest.substr(0, question);
+    }
+    p.path = rest;
+    return p;
+}
+
+bool hasAceLabel(std::string_view host) {
+    for (size_t i = 0; i + 4 <= host.size(); ++i) {
+        if ((i == 0 || host[i - 1] == '.') && (host[i] == 'x' || host[i] == 'X') &&
+            (host[i + 1] == 'n' || host[i + 1] == 'N') && host[i + 2] == '-' &&
+            host[i + 3] == '-') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string hostForDisplay(std::string_view host) {
+    if (!hasAceLabel(host)) {
+        return std::string(host);
+    }
+    const std::string ascii(host);
+    char* unicode = nullptr;
+    if (idn2_to_unicode_8z8z(ascii.c_str(), &unicode, 0) != IDN2_OK || unicode == nullptr) {
+        return ascii;  // a broken label: the name as it stands is all there is
+    }
+    std::string out(unicode);
+    idn2_free(unicode);
+    return out;
+}
+
+std::string urlForDisplay(std::string_view url) {
+    const UrlParts p = splitUrl(url);
+    std::string out(p.prefix);
+    out += escapeNonAscii(p.userinfo);
+    out += hostForDisplay(p.host);
+    out += p.port;
+    out += decodePart(p.path, Unescape::NonAscii);
+    out += decodePart(p.query, Unescape::NonAscii);
+    out += decodePart(p.fragment, Unescape::NonAscii);
+    return out;
+}
+
+std::string nameForDisplay(std::string_view escaped) {
+    return decodePart(escaped, Unescape::AllButControls);
+}
+
+std::string documentNameForDisplay(std::string_view url) {
+    return nameForDisplay(rawDocumentName(url));
+}
+
+std::string_view rawDocumentName(std::string_view url) {
+    const std::string_view path = splitUrl(url).path;
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view rawHost(std::string_view url) {
+    return splitUrl(url).host;
+}
