@@ -1,9 +1,12 @@
 #include "app/TrawlixDlg.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
+#include <string_view>
 
 #include "app/AboutDlg.h"
 #include "app/TrawlixControls.h"
@@ -13,7 +16,9 @@
 #include "controls/CNoFlickerStatic.h"
 #include "controls/CPictureEx.h"
 #include "controls/CWinXPButtonST.h"
+#include "http/UrlDisplay.h"
 #include "localsearch/LocalSearch.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 #include "platform/qt/ListView.h"
 #include "platform/qt/MessageBox.h"
@@ -34,6 +39,61 @@ QString qs(const char* utf8) {
 // Narrow (code page 949) text of the state, shown as wide text.
 QString fromAnsi(const std::string& narrow) {
     return QString::fromStdU16String(platform::fromAnsi(narrow));
+}
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A web result's target as the crawl keeps it: an http(s) URL in its ASCII form.
+bool isAsciiWebUrl(std::string_view target) {
+    const auto startsWith = [&](std::string_view prefix) {
+        return target.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), target.begin(), [](char a, char b) {
+                   return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+               });
+    };
+    return (startsWith("http://") || startsWith("https://")) && isAscii(target);
+}
+
+// A cell of the list as the user reads it. A web name or location cut straight out of
+// the target URL shows decoded (escapes undone, UTF-8 or code page 949, Unicode host);
+// anything else, names that arrive readable included, shows as it is.
+QString shownResultText(const std::string& text, const std::string& target, int column) {
+    if (!text.empty() && isAscii(text) && isAsciiWebUrl(target)) {
+        if (column == 0 && text == rawDocumentName(target)) {
+            return QString::fromStdString(nameForDisplay(text));
+        }
+        if (column == 2 && text == rawHost(target)) {
+            return QString::fromStdString(hostForDisplay(text));
+        }
+    }
+    return fromAnsi(text);
+}
+
+// The web status line: "[웹] " and the URL being fetched, shown as an address bar does.
+QString shownWebStatus(const std::string& status) {
+    static const std::string prefix = platform::toAnsi(u"[웹] ");
+    if (status.compare(0, prefix.size(), prefix) == 0) {
+        const std::string_view url = std::string_view(status).substr(prefix.size());
+        if (isAsciiWebUrl(url)) {
+            return fromAnsi(prefix) + QString::fromStdString(urlForDisplay(url));
+        }
+    }
+    return fromAnsi(status);
+}
+
+// What the shell gets for a target: a web URL in its ASCII form exactly as it was
+// fetched; anything else as before (an address with bytes beyond ASCII, a local path).
+QUrl shellUrlForTarget(const std::string& target) {
+    if (isAsciiWebUrl(target)) {
+        const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(target), QUrl::StrictMode);
+        if (url.isValid()) {
+            return url;
+        }
+    }
+    return platform::shellUrlFor(fromAnsi(target));
 }
 
 // Posts the workers' messages to the dialog's window; fails quietly once it is gone.
@@ -149,6 +209,7 @@ bool CTrawlixDlg::OnInitDialog() {
             m_stcSummary->resize(m_stcSummary->width(), twoLines);
         }
     }
+    FitIntroduction();
     m_fontButton = textFont();
     m_btnSearch->setFont(m_fontButton);
     // 7. The close button takes the size of its face; green is transparent, and away
@@ -181,6 +242,20 @@ bool CTrawlixDlg::OnInitDialog() {
     SetUpButtonColours();
     m_skinned = true;
     return true;
+}
+
+void CTrawlixDlg::FitIntroduction() {
+    // Two lines at the 22-pixel font are taller than the template's control: it grows
+    // upwards, into the room below the search button, so its bottom and the check box
+    // beside it stay where they are.
+    if (!m_stcIntro) {
+        return;
+    }
+    const QSize need = QFontMetrics(m_fontText).size(0, qs(kTextIntro));
+    const QRect r = m_stcIntro->geometry();
+    if (r.height() < need.height()) {
+        m_stcIntro->setGeometry(r.x(), r.bottom() + 1 - need.height(), r.width(), need.height());
+    }
 }
 
 void CTrawlixDlg::SetUpButtonColours() {
@@ -232,6 +307,33 @@ void CTrawlixDlg::SetUpResultList() {
     m_listResults->InsertColumn(2, qs(kTextColumnLocation), 260);
     m_listResults->SetExtendedStyle(platform::LVS_EX_GRIDLINES | platform::LVS_EX_FULLROWSELECT);
     m_listResults->DeleteAllItems();
+    // Rows carry their key only; their texts are read from m_results when painted.
+    m_listResults->SetTextSource(
+        [this](int64_t key, int column) { return ResultText(key, column); });
+    connect(m_listResults, &platform::CListView::rowsEntered, this,
+            [this](const std::vector<int>& rows) {
+                for (int row : rows) {
+                    OnResultDblClk(row);
+                }
+            });
+}
+
+QString CTrawlixDlg::ResultText(int64_t key, int column) const {
+    std::string text;
+    std::string target;
+    {
+        platform::ScopedLock lock(g_searchLock);
+        const auto it = m_state->m_results.find(static_cast<int32_t>(key));
+        if (it == m_state->m_results.end()) {
+            return {};
+        }
+        const SearchResult& r = it->second;
+        text = column == 0 ? r.name : column == 1 ? r.type : r.location;
+        if (column != 1 && r.exactTarget.empty()) {
+            target = r.target;
+        }
+    }
+    return shownResultText(text, target, column);
 }
 
 void CTrawlixDlg::OnCommand(int id) {
@@ -275,6 +377,13 @@ void CTrawlixDlg::StartSearch(const QString& text) {
     if (m_listResults) {
         m_listResults->DeleteAllItems();
     }
+    // beginSearch emptied both status strings: no line shows the last search's text.
+    if (m_stcLocalStatus) {
+        m_stcLocalStatus->SetText(QString());
+    }
+    SetDlgItemText(IDC_STC_WEB_STATUS, QString());
+    // What the last search's results held goes back to the system.
+    platform::returnFreedMemory();
     if (!started) {
         return;  // the flags set so far stay; the next click offers to stop
     }
@@ -317,10 +426,38 @@ void CTrawlixDlg::UpdateSearchStatus() {
         count = m_state->m_results.size();
         term = m_state->m_searchTerm;
     }
-    // Both filled at once, so a term holding "%1" or "%2" stays as typed.
-    SetDlgItemText(IDC_STC_SUMMARY, qs(kTextSummary).arg(fromAnsi(term), QString::number(count)));
+    SetDlgItemText(IDC_STC_SUMMARY, SummaryText(fromAnsi(term), count));
     ShowControl(IDC_STC_SUMMARY, true);
     ShowControl(IDC_STC_INTRO, false);
+    // The workers that ended have freed their pages and answers.
+    platform::returnFreedMemory();
+}
+
+QString CTrawlixDlg::SummaryText(const QString& term, size_t count) const {
+    const QString countText = QString::number(count);
+    // Both filled at once, so a term holding "%1" or "%2" stays as typed.
+    const QString full = qs(kTextSummary).arg(term, countText);
+    if (!m_stcSummary) {
+        return full;
+    }
+    // A long term is shortened with "…", so the count always shows.
+    const QFontMetrics fm(m_stcSummary->font());
+    const int room = m_stcSummary->contentsRect().width();
+    const auto firstLineWidth = [&](const QString& text) {
+        return fm.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
+    };
+    if (firstLineWidth(full) <= room) {
+        return full;
+    }
+    const int rest = firstLineWidth(qs(kTextSummary).arg(QString(), countText));
+    for (int termRoom = room - rest; termRoom > 0; termRoom -= 4) {
+        const QString shown =
+            qs(kTextSummary).arg(fm.elidedText(term, Qt::ElideRight, termRoom), countText);
+        if (firstLineWidth(shown) <= room) {
+            return shown;
+        }
+    }
+    return qs(kTextSummary).arg(QString::fromUtf8("…"), countText);
 }
 
 void CTrawlixDlg::OnMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -336,22 +473,15 @@ void CTrawlixDlg::OnSearchEvent(uint32_t code, int64_t param) {
             return;
         }
         const int32_t key = ResultEventKey(param);
-        SearchResult r;
         {
             platform::ScopedLock lock(g_searchLock);
-            const auto it = m_state->m_results.find(key);
-            if (it == m_state->m_results.end()) {
+            if (m_state->m_results.count(key) == 0) {
                 return;
             }
-            r = it->second;
         }
-        if (!m_listResults) {
-            return;
+        if (m_listResults) {
+            m_listResults->AddItem(key);
         }
-        const int row = m_listResults->InsertItem(m_listResults->GetItemCount(), fromAnsi(r.name));
-        m_listResults->SetItemData(row, key);
-        m_listResults->SetItemText(row, 1, fromAnsi(r.type));
-        m_listResults->SetItemText(row, 2, fromAnsi(r.location));
     } else if (code == SEARCH_EVENT_DONE) {
         UpdateSearchStatus();
     } else if (code == SEARCH_EVENT_LOCAL_STATUS || code == SEARCH_EVENT_WEB_STATUS) {
@@ -366,7 +496,7 @@ void CTrawlixDlg::OnSearchEvent(uint32_t code, int64_t param) {
                 m_stcLocalStatus->SetText(fromAnsi(text));
             }
         } else {
-            SetDlgItemText(IDC_STC_WEB_STATUS, fromAnsi(text));
+            SetDlgItemText(IDC_STC_WEB_STATUS, shownWebStatus(text));
         }
     }
 }
@@ -394,11 +524,18 @@ void CTrawlixDlg::OnResultDblClk(int row) {
         exact = it->second.exactTarget;
     }
     // A local find opens by its exact bytes, so a name with no code page 949 form opens.
-    platform::ShellOpen(exact.empty() ? platform::shellUrlFor(fromAnsi(target))
+    platform::ShellOpen(exact.empty() ? shellUrlForTarget(target)
                                       : platform::shellUrlForExactPath(exact));
 }
 
+void CTrawlixDlg::GoAway() {
+    // Closing never shows a frozen window: it leaves the screen before any wait starts.
+    hide();
+    QGuiApplication::sync();
+}
+
 void CTrawlixDlg::OnBnClickedCancel() {
+    GoAway();
     StopSearch();
     EndDialog(platform::IDCANCEL);
 }
@@ -408,6 +545,7 @@ void CTrawlixDlg::DestroyWindow() {
         return;
     }
     m_destroyed = true;
+    GoAway();
     StopSearch();
     // After this no worker writes to the state or posts to the window.
     m_state->close();

@@ -99,6 +99,12 @@ private:
     void OnSearchEvent(uint32_t code, int64_t param);
     void OnResultDblClk(int row);
     void ApplyControlColours();
+    void FitIntroduction();
+    void GoAway();
+    // The text of a column of the row that shows result `key`.
+    QString ResultText(int64_t key, int column) const;
+    // The summary for `term` and `count`, the term shortened where the count would not fit.
+    QString SummaryText(const QString& term, size_t count) const;
     void SetUpButtonColours();
 
     QFont m_fontText;

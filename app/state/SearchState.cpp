@@ -28,6 +28,9 @@ SearchState::SearchState(std::shared_ptr<SearchEventPoster> poster) : m_poster(s
 uint32_t SearchState::beginSearch(const std::string& narrowTerm) {
     platform::ScopedLock lock(g_searchLock);
     m_results.clear();
+    // The status lines start empty with each search.
+    m_localStatus.clear();
+    m_webStatus.clear();
     m_searchTerm = narrowTerm;
     // Never 0, so a zeroed parameter can't pass for a live search.
     if (++g_searchGeneration == 0) {

@@ -91,8 +91,8 @@ public:
 
     // Dialog side (the dialog's thread).
 
-    // Starts a new generation: empties m_results, stores the term, and returns the
-    // generation for the handles of the new search. Flags are left to the caller.
+    // Starts a new generation: empties m_results and both status strings, stores the term, and
+    // returns the generation for the handles of the new search. Flags are left to the caller.
     uint32_t beginSearch(const std::string& narrowTerm);
     // The dialog is going away: ends the generation and forgets the poster, so nothing
     // posts to the window or writes here any more.

@@ -5,11 +5,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <atomic>
 #include <fstream>
+#include <map>
 
 #include "app/TrawlixTexts.h"
 #include "controls/CButtonST.h"
@@ -132,8 +137,8 @@ TEST_F(TrawlixDlgTest, StartPageShowsTheTemplatesControls) {
     EXPECT_EQ(dlg->GetDlgItemText(IDC_CHK_EXCLUDE_LOCAL), qs("내 PC에서 찾기 제외"));
     EXPECT_EQ(item(IDC_BTN_CLOSE)->size(), QSize(67, 34));
     EXPECT_EQ(item(IDC_STC_LOGO)->size(), QSize(356, 82));
-    EXPECT_EQ(list()->horizontalHeaderItem(0)->text(), qs("이름"));
-    EXPECT_EQ(list()->horizontalHeaderItem(2)->text(), qs("위치"));
+    EXPECT_EQ(list()->GetColumnHeader(0), qs("이름"));
+    EXPECT_EQ(list()->GetColumnHeader(2), qs("위치"));
     EXPECT_EQ(list()->columnWidth(0), 400);
     EXPECT_TRUE(item(IDC_EDIT_TERM)->hasFocus() || !dlg->isActiveWindow());
     saveShot("trawlix-start.png");
@@ -411,11 +416,13 @@ TEST_F(TrawlixDlgTest, MarkupFromTheUserTheDiskAndTheWebIsShownAsPlainText) {
     saveShot("trawlix-markup.png");
 
     const QString m = QString::fromStdString(markup);
+    // The term is longer than the summary has room for: it shows as typed up to the "…".
+    const QString summary = dlg->GetDlgItemText(IDC_STC_SUMMARY);
+    EXPECT_TRUE(summary.startsWith(qs("[<b>x</b><img"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(qs("…]에 대하여 총 1 건의 검색 결과가 있습니다\n")))
+        << summary.toStdString();
     const std::pair<int, QString> shown[] = {
-        {IDC_STC_SUMMARY,
-         qs("[") + m +
-             qs("]에 대하여 총 1 건의 검색 결과가 있습니다\n"
-                "검색 결과의 항목을 더블클릭하면 파일을 다운로드 받을 수 있습니다")},
+        {IDC_STC_SUMMARY, summary},
         {IDC_STC_WEB_STATUS, qs("[웹] http://h/") + m},
         {IDC_STC_LOCAL_STATUS, qs("[내컴퓨터] /tmp/") + m},
     };
@@ -441,7 +448,7 @@ TEST_F(TrawlixDlgTest, DoubleClickOpensTheRowsTargetAndBelowTheRowsNothing) {
     search("report");
     ASSERT_TRUE(processUntil([&] { return item(IDC_STC_SUMMARY)->isVisible(); }));
     ASSERT_EQ(list()->GetItemCount(), 1);
-    const QRect r = list()->visualItemRect(list()->item(0, 0));
+    const QRect r = list()->GetItemRect(0, 0);
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {},
                        QPoint(5, list()->viewport()->height() - 2));
@@ -464,7 +471,7 @@ TEST_F(TrawlixDlgTest, ANameThatIsNotUtf8IsListedWithSubstitutesAndStillOpens) {
     ASSERT_TRUE(processUntil([&] { return item(IDC_STC_SUMMARY)->isVisible(); }));
     ASSERT_EQ(list()->GetItemCount(), 1);
     EXPECT_EQ(list()->GetItemText(0, 0), "odd?name.doc");
-    const QRect r = list()->visualItemRect(list()->item(0, 0));
+    const QRect r = list()->GetItemRect(0, 0);
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].toEncoded().endsWith("/odd%FFname.doc"))
@@ -533,6 +540,308 @@ TEST_F(TrawlixDlgTest, TheWindowCannotBeResized) {
     dlg->resize(1000, 700);
     EXPECT_EQ(dlg->size(), QSize(800, 600));
     EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+}
+
+// An engine worker that adds `results` and ends.
+WorkerProc addingEngine(std::vector<SearchResult> results) {
+    return [results](SearchHandle h) -> uint32_t {
+        for (const SearchResult& r : results) {
+            AddResult(h, r);
+        }
+        h.finish();
+        return 0;
+    };
+}
+
+SearchResult webResult(const std::string& name, const std::string& type, const std::string& target,
+                       const std::string& location) {
+    SearchResult r;
+    r.name = name;
+    r.type = type;
+    r.target = target;
+    r.location = location;
+    return r;
+}
+
+class TrawlixListTest : public TrawlixDlgTest {
+protected:
+    void runWith(std::vector<SearchResult> results, const QString& term = "x") {
+        const size_t n = results.size();
+        dlg->SetWorkerProcs(
+            {addingEngine(std::move(results)), LocalSearchProc, endAtOnce, endAtOnce});
+        auto* check = dlg->Item<CButtonST>(IDC_CHK_EXCLUDE_LOCAL);
+        if (check->GetCheck() != 1) {
+            QTest::mouseClick(check, Qt::LeftButton);
+        }
+        search(term);
+        ASSERT_TRUE(processUntil([&] {
+            return item(IDC_STC_SUMMARY)->isVisible() &&
+                   list()->GetItemCount() == static_cast<int>(n);
+        }));
+    }
+    std::vector<QString> column(int c) {
+        std::vector<QString> out;
+        for (int r = 0; r < list()->GetItemCount(); ++r) {
+            out.push_back(list()->GetItemText(r, c));
+        }
+        return out;
+    }
+    void doubleClick(int row) {
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {},
+                           list()->GetItemRect(row, 0).center());
+    }
+};
+
+struct WebNameCase {
+    const char* what;
+    SearchResult result;  // as the crawl, the form site or the torrent feed report it
+    const char* name;     // what the list shows (UTF-8)
+    const char* location;
+};
+
+// Web names are shown as a browser's address bar would show them, and a double-click
+// hands the shell exactly the URL that was fetched.
+TEST_F(TrawlixListTest, WebNamesAreReadableAndOpenTheUrlThatWasFetched) {
+    const std::string ansiReport = platform::toAnsi(u"보고서.pdf");
+    const WebNameCase cases[] = {
+        {"escaped UTF-8 cut from the URL",
+         webResult("%EA%B3%84%ED%9A%8D.hwp", "hwp", "http://127.0.0.1/d/%EA%B3%84%ED%9A%8D.hwp",
+                   "127.0.0.1"),
+         "계획.hwp", "127.0.0.1"},
+        {"raw UTF-8 name made readable by the crawl",
+         webResult(ansiReport, "pdf", "http://h/%EB%B3%B4%EA%B3%A0%EC%84%9C.pdf", "h"),
+         "보고서.pdf", "h"},
+        {"escaped code page 949",
+         webResult("%B0%E8%C8%B9.hwp", "hwp", "http://h/%B0%E8%C8%B9.hwp?a=1", "h"), "계획.hwp",
+         "h"},
+        {"IDN host", webResult("a.pdf", "pdf", "http://xn--3e0b707e.kr/a.pdf", "xn--3e0b707e.kr"),
+         "a.pdf", "한국.kr"},
+        {"a name outside code page 949",
+         webResult("%F0%9F%98%80.pdf", "pdf", "http://h/%F0%9F%98%80.pdf", "h"), "😀.pdf", "h"},
+        {"a readable title of a feed",
+         webResult(platform::toAnsi(u"자료 모음"), "torrent", "http://t/get?id=1&n=%EC%9E%90",
+                   platform::toAnsi(u"torrent/자료 모음")),
+         "자료 모음", "torrent/자료 모음"},
+        {"escapes in a name the URL does not hold stay",
+         webResult("%41.pdf", "pdf", "http://h/x.torrent", "%41"), "%41.pdf", "%41"},
+    };
+    std::vector<SearchResult> results;
+    for (const auto& c : cases) {
+        results.push_back(c.result);
+    }
+    runWith(results);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int row = static_cast<int>(i);
+        EXPECT_EQ(list()->GetItemText(row, 0), qs(cases[i].name)) << cases[i].what;
+        EXPECT_EQ(list()->GetItemText(row, 2), qs(cases[i].location)) << cases[i].what;
+        doubleClick(row);
+        ASSERT_EQ(opened.size(), i + 1) << cases[i].what;
+        EXPECT_EQ(opened[i].toEncoded().toStdString(), cases[i].result.target) << cases[i].what;
+    }
+    saveShot("trawlix-web-names.png");
+    const QString dir = QString::fromStdString(testsupport::binaryDir()) + "/artifacts";
+    EXPECT_TRUE(list()->grab().save(dir + "/trawlix-web-names-list.png"));
+}
+
+TEST_F(TrawlixListTest, TheWebStatusLineShowsTheAddressAsABrowserDoes) {
+    const std::string prefix = platform::toAnsi(u"[웹] ");
+    const std::pair<std::string, const char*> cases[] = {
+        {prefix + "http://xn--3e0b707e.kr/%EA%B3%84%ED%9A%8D.hwp?q=%B0%E8",
+         "[웹] http://한국.kr/계획.hwp?q=계"},
+        {prefix + "http://h/a%20b", "[웹] http://h/a%20b"},
+        // Text that arrives readable stays as it is.
+        {prefix + platform::toAnsi(u"http://h/계획.hwp"), "[웹] http://h/계획.hwp"},
+    };
+    for (const auto& [status, shown] : cases) {
+        {
+            platform::ScopedLock lock(g_searchLock);
+            dlg->State()->m_webStatus = status;
+        }
+        dlg->PostMessage(UM_SEARCH_EVENT, SEARCH_EVENT_WEB_STATUS, 0);
+        ASSERT_TRUE(processUntil([&] {
+            return dlg->GetDlgItemText(IDC_STC_WEB_STATUS) == qs(shown);
+        })) << shown;
+    }
+}
+
+TEST_F(TrawlixListTest, EnterInTheListOpensTheSelectedRowsAndStartsNoSearch) {
+    runWith({webResult("a.pdf", "pdf", "http://h/a.pdf", "h"),
+             webResult("b.pdf", "pdf", "http://h/b.pdf", "h"),
+             webResult("c.pdf", "pdf", "http://h/c.pdf", "h")});
+    const uint32_t generation = dlg->State()->generation();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->GetItemRect(0, 0).center());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list()->GetItemRect(2, 0).center());
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toString(), "http://h/a.pdf");
+    EXPECT_EQ(opened[1].toString(), "http://h/c.pdf");
+    // No new search: the same search, rows and results.
+    EXPECT_EQ(dlg->State()->generation(), generation);
+    EXPECT_EQ(list()->GetItemCount(), 3);
+    EXPECT_FALSE(AnyWorkerRunning());
+    // With nothing selected Enter in the list does nothing at all.
+    list()->clearSelection();
+    QTest::keyClick(list(), Qt::Key_Enter);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(dlg->State()->generation(), generation);
+}
+
+// The introduction's two lines fit its control, clear of the search button.
+TEST_F(TrawlixListTest, TheIntroductionShowsBothLinesWhole) {
+    auto* intro = dlg->Item<QLabel>(IDC_STC_INTRO);
+    const QSize need = QFontMetrics(intro->font()).size(0, intro->text());
+    EXPECT_GE(intro->height(), need.height());
+    EXPECT_GE(intro->width(), need.width());
+    EXPECT_GE(intro->height(), 2 * QFontMetrics(intro->font()).lineSpacing());
+    EXPECT_FALSE(intro->geometry().intersects(item(IDC_BTN_SEARCH)->geometry()));
+    EXPECT_FALSE(intro->geometry().intersects(item(IDC_STC_FRAME)->geometry()));
+    saveShot("trawlix-intro.png");
+}
+
+// A long term is shortened with "…"; the count and both lines always show.
+TEST_F(TrawlixListTest, ALongTermIsShortenedAndTheCountStays) {
+    const QString term = QString(qs("아주 긴 검색어 ")).repeated(20);
+    runWith({webResult("a.pdf", "pdf", "http://h/a.pdf", "h")}, term);
+    auto* summary = dlg->Item<QLabel>(IDC_STC_SUMMARY);
+    const QStringList lines = summary->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(qs("[아주 긴")));
+    EXPECT_TRUE(lines[0].contains(qs("…]에 대하여 총 1 건의 검색 결과가 있습니다")))
+        << lines[0].toStdString();
+    const QFontMetrics fm(summary->font());
+    const int room = summary->contentsRect().width();
+    EXPECT_LE(fm.horizontalAdvance(lines[0]), room);
+    EXPECT_LE(fm.horizontalAdvance(lines[1]), room);
+    EXPECT_GE(summary->height(), fm.size(0, summary->text()).height());
+    saveShot("trawlix-long-term.png");
+}
+
+TEST_F(TrawlixListTest, CutTextsShowWholeInATooltip) {
+    const std::string longPath = "http://h/" + std::string(120, 'd') + "/report.pdf";
+    runWith({webResult("report.pdf", "pdf", longPath, std::string(150, 'L'))});
+    const QPoint location = list()->GetItemRect(0, 2).center();
+    const QPoint type = list()->GetItemRect(0, 1).center();
+    EXPECT_EQ(list()->CutTextAt(location), QString(150, 'L'));
+    EXPECT_EQ(list()->CutTextAt(type), QString());
+    QHelpEvent help(QEvent::ToolTip, location, list()->viewport()->mapToGlobal(location));
+    QCoreApplication::sendEvent(list()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QString(150, 'L'));
+    QHelpEvent none(QEvent::ToolTip, type, list()->viewport()->mapToGlobal(type));
+    QCoreApplication::sendEvent(list()->viewport(), &none);
+    ASSERT_TRUE(processUntil([] { return !QToolTip::isVisible(); }));
+}
+
+TEST_F(TrawlixListTest, HeaderClicksSortTheRowsButNotTheResults) {
+    runWith({webResult("b.pdf", "pdf", "http://h/b.pdf", "h2"),
+             webResult("A.hwp", "hwp", "http://h/A.hwp", "h3"),
+             webResult("c.doc", "doc", "http://h/c.doc", "h1")});
+    std::map<int32_t, std::string> before;
+    {
+        platform::ScopedLock lock(g_searchLock);
+        for (const auto& [k, r] : dlg->State()->m_results) {
+            before[k] = r.name;
+        }
+    }
+    QHeaderView* header = list()->horizontalHeader();
+    const auto clickHeader = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    const std::vector<QString> arrival{"b.pdf", "A.hwp", "c.doc"};
+    clickHeader(0);
+    EXPECT_EQ(column(0), (std::vector<QString>{"A.hwp", "b.pdf", "c.doc"}));
+    clickHeader(0);
+    EXPECT_EQ(column(0), (std::vector<QString>{"c.doc", "b.pdf", "A.hwp"}));
+    clickHeader(2);
+    EXPECT_EQ(column(2), (std::vector<QString>{"h1", "h2", "h3"}));
+    // Each row still opens its own result.
+    doubleClick(0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "http://h/c.doc");
+    // A result arriving now takes its sorted place.
+    SearchHandle handle(dlg->State(), dlg->State()->generation(), SearchWorker::Engine);
+    {
+        platform::ScopedLock lock(g_searchLock);
+        g_engineRunning = true;
+    }
+    AddResult(handle, webResult("d.txt", "txt", "http://h/d.txt", "h0"));
+    ASSERT_TRUE(processUntil([&] { return list()->GetItemCount() == 4; }));
+    EXPECT_EQ(column(2), (std::vector<QString>{"h0", "h1", "h2", "h3"}));
+    // Reversed, then back to the order of arrival; new rows go at the end again.
+    clickHeader(2);
+    clickHeader(2);
+    EXPECT_EQ(column(0), (std::vector<QString>{"b.pdf", "A.hwp", "c.doc", "d.txt"}));
+    AddResult(handle, webResult("0.txt", "txt", "http://h/0.txt", "h9"));
+    handle.finish();
+    ASSERT_TRUE(processUntil([&] { return list()->GetItemCount() == 5; }));
+    EXPECT_EQ(column(0).back(), "0.txt");
+    for (int r = 0; r < list()->GetItemCount(); ++r) {
+        EXPECT_EQ(list()->GetItemData(r), r);
+    }
+    // The results themselves never moved.
+    platform::ScopedLock lock(g_searchLock);
+    for (const auto& [k, name] : before) {
+        EXPECT_EQ(dlg->State()->m_results.at(k).name, name);
+    }
+}
+
+TEST_F(TrawlixListTest, StatusLinesStartEmptyAtEachSearch) {
+    runWith({webResult("a.pdf", "pdf", "http://h/a.pdf", "h")});
+    {
+        platform::ScopedLock lock(g_searchLock);
+        dlg->State()->m_localStatus = platform::toAnsi(u"[내컴퓨터] /tmp/지난 검색.hwp");
+        dlg->State()->m_webStatus = platform::toAnsi(u"[웹] http://h/지난.pdf");
+    }
+    dlg->PostMessage(UM_SEARCH_EVENT, SEARCH_EVENT_LOCAL_STATUS, 0);
+    dlg->PostMessage(UM_SEARCH_EVENT, SEARCH_EVENT_WEB_STATUS, 0);
+    ASSERT_TRUE(processUntil([&] { return !dlg->GetDlgItemText(IDC_STC_WEB_STATUS).isEmpty(); }));
+    ASSERT_FALSE(dlg->GetDlgItemText(IDC_STC_LOCAL_STATUS).isEmpty());
+    // The next search, with the own PC still excluded: nobody writes the local line.
+    dlg->SetWorkerProcs({engine.proc(), LocalSearchProc, endAtOnce, endAtOnce});
+    search("y");
+    EXPECT_TRUE(item(IDC_STC_LOCAL_STATUS)->isVisible());
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_STC_LOCAL_STATUS), QString());
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_STC_WEB_STATUS), QString());
+    platform::ScopedLock lock(g_searchLock);
+    EXPECT_TRUE(dlg->State()->m_localStatus.empty());
+}
+
+// Closing while a source waits on a slow service: the window leaves the screen before
+// the stop starts waiting for the workers, who are still waited for behind it.
+TEST_F(TrawlixListTest, ClosingHidesTheWindowBeforeWaitingForTheWorkers) {
+    struct HideSeen : QObject {
+        std::atomic<bool> hidden{false};
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) {
+                hidden = true;
+            }
+            return false;
+        }
+    } seen;
+    dlg->installEventFilter(&seen);
+    auto sawHidden = std::make_shared<std::atomic<int>>(-1);
+    // A source that doesn't poll its flag, as one waiting on a slow answer: it ends once it
+    // sees the window gone, or at its own deadline.
+    WorkerProc slow = [&seen, sawHidden](SearchHandle h) -> uint32_t {
+        const int64_t deadline = platform::steadyMs() + 5000;
+        while (!seen.hidden && platform::steadyMs() < deadline) {
+            platform::sleepMs(2);
+        }
+        *sawHidden = seen.hidden ? 1 : 0;
+        h.finish();
+        return 0;
+    };
+    dlg->SetWorkerProcs({engine.proc(), LocalSearchProc, slow, endAtOnce});
+    search("report");
+    ASSERT_TRUE(AnyWorkerRunning());
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_EQ(*sawHidden, 1);  // the worker saw the window gone while it was waited for
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(AnyWorkerRunning());
+    EXPECT_FALSE(g_engineThread || g_localThread || g_torrentThread || g_formThread);
+    dlg->removeEventFilter(&seen);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(DialogTest, ListViewInReportViewWithItemDataAndDoubleClicks) {
     EXPECT_EQ(list->GetItemText(1, 0), "r1");
     EXPECT_TRUE(list->showGrid());
 
-    const QRect first = list->visualItemRect(list->item(0, 0));
+    const QRect first = list->GetItemRect(0, 0);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        QPoint(10, list->viewport()->height() - 3));  // below the rows

@@ -160,8 +160,8 @@ TEST_F(SearchDialogWeb, OneSearchFillsTheListFromAllFourWorkersAndEndsWithTheSum
         row = list()->GetItemText(r, 0) == "landed.pdf" ? r : -1;
     }
     ASSERT_GE(row, 0);
-    list()->scrollToItem(list()->item(row, 0));
-    const QRect rect = list()->visualItemRect(list()->item(row, 0));
+    list()->scrollTo(list()->model()->index(row, 0));
+    const QRect rect = list()->GetItemRect(row, 0);
     const QPointF at = rect.center();
     QMouseEvent click(QEvent::MouseButtonDblClick, at, list()->viewport()->mapToGlobal(at),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
