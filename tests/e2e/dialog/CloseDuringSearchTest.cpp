@@ -3,9 +3,9 @@
 // still stopped and waited for behind it.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include "app/TrawlixDlg.h"
 #include "controls/CButtonST.h"
@@ -55,7 +55,8 @@ TEST(CloseDuringSearch, TheWindowGoesBeforeTheSlowSourcesAreWaitedFor) {
         ASSERT_TRUE(slow.waitForConnections(1, 10000));
         HideWatch watch;
         dlg.installEventFilter(&watch);
-        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dlg, &escape);
         dlg.removeEventFilter(&watch);
         EXPECT_TRUE(watch.hidden);
         EXPECT_TRUE(watch.torrentPending);

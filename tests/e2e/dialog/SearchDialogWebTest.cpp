@@ -194,11 +194,14 @@ TEST_F(SearchDialogWeb, AMarkupTermIsSearchedAndSummarisedAsTyped) {
     QCoreApplication::processEvents();
     auto* summary = dlg->Item<QLabel>(IDC_STC_SUMMARY);
     ASSERT_TRUE(summary && summary->isVisible());
-    EXPECT_EQ(summary->text(),
-              qs("[") + term +
-                  qs("]에 대하여 총 " + std::to_string(list()->GetItemCount()) +
-                     " 건의 검색 결과가 있습니다\n검색 결과의 항목을 더블클릭하면 파일을 "
-                     "다운로드 받을 수 있습니다"));
+    // The term is longer than the line has room for: shown as typed up to a "…", the
+    // count after it.
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("[<b>x</b><img")));
+    EXPECT_TRUE(summary->text().endsWith(
+        qs("…]에 대하여 총 " + std::to_string(list()->GetItemCount()) +
+           " 건의 검색 결과가 있습니다\n검색 결과의 항목을 더블클릭하면 파일을 "
+           "다운로드 받을 수 있습니다")))
+        << summary->text().toStdString();
     EXPECT_GT(list()->GetItemCount(), 0);
     for (auto* label : dlg->findChildren<QLabel*>()) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
