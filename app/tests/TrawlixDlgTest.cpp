@@ -575,7 +575,7 @@ protected:
         }
         search(term);
         ASSERT_TRUE(processUntil([&] {
-            return item(IDC_STC_SUMMARY)->isVisible() &&
+            return item(IDC_STC_SUMMARY)->isVisible() && !AnyWorkerRunning() &&
                    list()->GetItemCount() == static_cast<int>(n);
         }));
     }
@@ -652,7 +652,9 @@ TEST_F(TrawlixListTest, TheWebStatusLineShowsTheAddressAsABrowserDoes) {
         // Text that arrives readable stays as it is.
         {prefix + platform::toAnsi(u"http://h/계획.hwp"), "[웹] http://h/계획.hwp"},
     };
-    for (const auto& [status, shown] : cases) {
+    for (const auto& c : cases) {
+        const std::string& status = c.first;
+        const char* shown = c.second;
         {
             platform::ScopedLock lock(g_searchLock);
             dlg->State()->m_webStatus = status;

@@ -101,8 +101,8 @@ public:
         return row;
     }
 
-    int64_t itemData(int row) const { return valid(row) ? m_data[slotOf(row)] : 0; }
-    void setItemData(int row, int64_t data) {
+    int64_t dataOf(int row) const { return valid(row) ? m_data[slotOf(row)] : 0; }
+    void setDataOf(int row, int64_t data) {
         if (valid(row)) {
             m_data[slotOf(row)] = data;
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -273,11 +273,11 @@ int CListView::AddItem(int64_t data) {
 }
 
 void CListView::SetItemData(int row, int64_t data) {
-    m_model->setItemData(row, data);
+    m_model->setDataOf(row, data);
 }
 
 int64_t CListView::GetItemData(int row) const {
-    return m_model->itemData(row);
+    return m_model->dataOf(row);
 }
 
 void CListView::SetItemText(int row, int column, const QString& text) {
