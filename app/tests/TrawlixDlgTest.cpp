@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <atomic>
 #include <fstream>
@@ -722,14 +723,18 @@ TEST_F(TrawlixListTest, ALongTermIsShortenedAndTheCountStays) {
 
 TEST_F(TrawlixListTest, CutTextsShowWholeInATooltip) {
     const std::string longPath = "http://h/" + std::string(120, 'd') + "/report.pdf";
-    runWith({webResult("report.pdf", "pdf", longPath, std::string(150, 'L'))});
+    // A long location that is markup: the tooltip shows it whole and as it is.
+    const std::string longText = "<b>x</b><img src=/dev/zero>" + std::string(150, 'L');
+    runWith({webResult("report.pdf", "pdf", longPath, longText)});
     const QPoint location = list()->GetItemRect(0, 2).center();
     const QPoint type = list()->GetItemRect(0, 1).center();
-    EXPECT_EQ(list()->CutTextAt(location), QString(150, 'L'));
+    EXPECT_EQ(list()->CutTextAt(location), QString::fromStdString(longText));
     EXPECT_EQ(list()->CutTextAt(type), QString());
     QHelpEvent help(QEvent::ToolTip, location, list()->viewport()->mapToGlobal(location));
     QCoreApplication::sendEvent(list()->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), QString(150, 'L'));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(),
+              QString::fromStdString(longText));
+    EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<img")));
     QHelpEvent none(QEvent::ToolTip, type, list()->viewport()->mapToGlobal(type));
     QCoreApplication::sendEvent(list()->viewport(), &none);
     ASSERT_TRUE(processUntil([] { return !QToolTip::isVisible(); }));

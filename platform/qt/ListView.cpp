@@ -321,6 +321,10 @@ QString CListView::CutTextAt(const QPoint& viewportPos) const {
     return fontMetrics().horizontalAdvance(text) > room ? text : QString();
 }
 
+QString CListView::ToolTipFor(const QString& text) {
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 void CListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) {
@@ -349,7 +353,9 @@ bool CListView::viewportEvent(QEvent* event) {
         if (cut.isEmpty()) {
             QToolTip::hideText();
         } else {
-            QToolTip::showText(help->globalPos(), cut, viewport(),
+            // Escaped inside a rich text: a tooltip takes text that looks like markup for
+            // markup, and a name from the web must never be rendered.
+            QToolTip::showText(help->globalPos(), ToolTipFor(cut), viewport(),
                                visualRect(indexAt(help->pos())));
         }
         return true;

@@ -58,6 +58,8 @@ public:
     // The whole text of the cell under a viewport point when the cell shows it cut,
     // else empty (what the tooltip shows).
     QString CutTextAt(const QPoint& viewportPos) const;
+    // The tooltip that shows `text` as it is, never as markup.
+    static QString ToolTipFor(const QString& text);
 
 signals:
     // A double-click, with the row it hit (-1 for none).
