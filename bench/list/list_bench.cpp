@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -147,6 +148,38 @@ void BM_ListRowsAdded(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListRowsAdded)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A click on the name header over a full list: every name read from the results once
+// and sorted, against sorting those same names alone (already made) in the same run.
+void BM_SortByName(benchmark::State& state) {
+    for (auto _ : state) {
+        Dialog d;
+        d.search(kRows);
+        const double start = benchratio::threadCpuNs();
+        d.list()->sortByColumn(0, Qt::DescendingOrder);
+        const double oursNs = benchratio::threadCpuNs() - start;
+        std::vector<QString> names;
+        names.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            names.push_back(QString::fromStdU16String(platform::fromAnsi(itemResult(i).name)));
+        }
+        std::vector<int32_t> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = static_cast<int32_t>(i);
+        }
+        const double refStart = benchratio::threadCpuNs();
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return names[static_cast<size_t>(b)].compare(names[static_cast<size_t>(a)],
+                                                         Qt::CaseInsensitive) < 0;
+        });
+        const double refNs = benchratio::threadCpuNs() - refStart;
+        benchmark::DoNotOptimize(order.data());
+        state.counters["sort_ms"] = oursNs / 1e6;
+        state.counters["ref_ms"] = refNs / 1e6;
+        state.counters["ratio"] = oursNs / refNs;
+    }
+}
+BENCHMARK(BM_SortByName)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same search five times: the resident size after each, over the first's.
 void BM_SameSearchFiveTimes(benchmark::State& state) {
