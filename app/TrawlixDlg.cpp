@@ -85,7 +85,9 @@ QString shownWebStatus(const std::string& status) {
 }
 
 // What the shell gets for a target: a web URL in its ASCII form exactly as it was
-// fetched; anything else as before (an address with bytes beyond ASCII, a local path).
+// fetched, nothing re-encoded (only an escaped unreserved character such as "%7E" comes
+// out as itself, the same address by RFC 3986); anything else as before (an address with
+// bytes beyond ASCII, a local path).
 QUrl shellUrlForTarget(const std::string& target) {
     if (isAsciiWebUrl(target)) {
         const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(target), QUrl::StrictMode);
