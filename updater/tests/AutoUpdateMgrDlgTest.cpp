@@ -97,12 +97,14 @@ TEST_F(AutoUpdateMgrDlgTest, DeclinedEndsNothingDownloadsNothing) {
 
 TEST_F(AutoUpdateMgrDlgTest, AgreedDownloadsInDescendingOrderAndRecordsVersions) {
     m_sys.files = {{"http://h/up/a", "A"}, {"http://h/up/b", "B"}, {"http://h/up/c", "C"}};
-    m_sys.processes = {process(10, 0, "/usr/bin/Trawlix"),         // another user's
+    m_sys.processes = {process(9, 1000, "/other/folder/Trawlix"),  // another folder's
+                       process(10, 0, m_dir + "/Trawlix"),         // another user's
                        process(11, 1000, "/opt/x/trawlix-crawl"),  // a longer name
-                       process(12, 1000, m_dir + "/TRAWLIX"),      // the first match
-                       process(13, 1000, m_dir + "/Trawlix")};
+                       process(12, 1000, m_dir + "/TRAWLIX"),      // another file
+                       process(13, 1000, m_dir + "/Trawlix"),      // this folder's, twice
+                       process(14, 1000, m_dir + "/Trawlix")};
     EXPECT_EQ(run(), 18);
-    EXPECT_EQ(m_sys.ended, std::vector<pid_t>{12});
+    EXPECT_EQ(m_sys.ended, (std::vector<pid_t>{13, 14}));
     EXPECT_EQ(m_sys.downloads,
               (std::vector<std::string>{"http://h/up/c", "http://h/up/b", "http://h/up/a"}));
     EXPECT_EQ(m_sys.statusTexts,
@@ -114,7 +116,9 @@ TEST_F(AutoUpdateMgrDlgTest, AgreedDownloadsInDescendingOrderAndRecordsVersions)
     }
     EXPECT_EQ(platform::readWholeFile(m_dir + "/c"), "C");
     EXPECT_EQ(m_sys.boxes.size(), 1u);  // the prompt only
-    EXPECT_TRUE(m_sys.started.empty()) << "pid 13 is this folder's Trawlix and still runs";
+    // What it ended is started again, once, from the program directory.
+    ASSERT_EQ(m_sys.started.size(), 1u);
+    EXPECT_EQ(m_sys.started[0].first, m_dir + "/Trawlix");
 }
 
 TEST_F(AutoUpdateMgrDlgTest, SecondOfThreeFailsLaterVersionsNotRecorded) {
