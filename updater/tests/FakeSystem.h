@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -45,6 +46,7 @@ public:
     std::vector<Box> boxes;
     std::vector<int> answers;                  // consumed in order; IDOK when none are left
     std::map<std::string, std::string> files;  // url -> body; missing: download fails
+    std::vector<std::string> failMidway;       // urls whose data begins, then fails
     std::vector<std::string> downloads;        // urls, in the order asked for
     std::vector<std::string> statusTexts;      // the progress window's status line per file
     std::vector<std::pair<std::string, std::string>> started;  // path, working dir
@@ -119,6 +121,10 @@ public:
         const uint64_t size = it->second.size();
         if (!progress(0, size, 4)) {
             return 2;
+        }
+        if (std::find(failMidway.begin(), failMidway.end(), url) != failMidway.end()) {
+            progress(size / 2, size, 5);
+            return 1;
         }
         // Read the status line on the window thread, where it was set.
         QMetaObject::invokeMethod(
