@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
@@ -339,11 +340,12 @@ TEST_P(CancelTest, ClosingProgressWindowCancelsTheRestAndStartsTheProgram) {
             CProgDownloadDlg& progress = dlg.progressDlg();
             bytes = progress.Item<QLabel>(1005)->text();
             barMax = progress.Item<QProgressBar>(1003)->maximum();
+            // Through the window system's own path, where a window that a modal
+            // window blocks gets neither keys nor close requests.
             if (c.escape) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(&progress, &press);
+                QTest::keyClick(progress.windowHandle(), Qt::Key_Escape);
             } else {
-                progress.close();
+                progress.windowHandle()->close();
             }
         },
         &timedOut);
