@@ -4,7 +4,9 @@
 #include "platform/Process.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -72,9 +75,10 @@ mode_t modeForTarget(const std::string& dest, std::string_view head) {
     return (looksLikeProgram(head) ? 0755 : 0644) & ~currentUmask();
 }
 
-// "<dir>/.<name>.part-XXXXXX", with the name cut so the whole fits the folder's name
-// limit: a target whose name is already at the limit must download too.
-std::string tempTemplateFor(const fs::path& dir, const std::string& name) {
+// ".<name>.part-", with the name cut so that the temporary name (this and six more
+// characters) fits the folder's name limit: a target whose name is already at the
+// limit must download too.
+std::string tempPrefixFor(const fs::path& dir, const std::string& name) {
     long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) {
         nameMax = 255;
@@ -98,7 +102,53 @@ std::string tempTemplateFor(const fs::path& dir, const std::string& name) {
             }
         }
     }
-    return (dir / ("." + stem + std::string(kTempSuffix))).string();
+    return "." + stem + std::string(kTempSuffix.substr(0, kTempSuffix.size() - 6));
+}
+
+std::string tempTemplateFor(const fs::path& dir, const std::string& name) {
+    return (dir / (tempPrefixFor(dir, name) + "XXXXXX")).string();
+}
+
+// The first bytes of a file, as many as there are up to n; empty when unreadable.
+std::string fileHead(const std::string& path, size_t n) {
+    std::string head(n, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, head.data() + got, n - got);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    head.resize(got);
+    return head;
+}
+
+bool isDecimal(std::string_view s) {
+    return !s.empty() && s.size() <= 20 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct DigestDeleter {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+std::string toHex(const unsigned char* data, size_t n) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += kDigits[data[i] >> 4];
+        out += kDigits[data[i] & 15];
+    }
+    return out;
 }
 
 struct Transfer {
@@ -108,8 +158,9 @@ struct Transfer {
     const DownloadOptions* options = nullptr;
     uint64_t received = 0;
     uint64_t total = 0;
-    std::string head;        // the body's first bytes: is it a program?
-    int64_t lastDataAt = 0;  // steadyMs() when a body byte last arrived
+    std::string head;                                // the body's first bytes: is it a program?
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> sha;  // set when a SHA-256 is expected
+    int64_t lastDataAt = 0;                          // steadyMs() when a body byte last arrived
     bool begun = false;
     bool aborted = false;
     bool tooLong = false;
@@ -156,6 +207,9 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     if (t->head.size() < 4) {
         t->head.append(data, std::min(n, 4 - t->head.size()));
     }
+    if (t->sha && EVP_DigestUpdate(t->sha.get(), data, n) != 1) {
+        t->sha.reset();  // checked below: a hash that cannot be made matches nothing
+    }
     t->received += n;
     t->lastDataAt = steadyMs();
     return t->report(kStatusData) ? n : 0;
@@ -172,6 +226,34 @@ int onXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return 1;
     }
     return 0;
+}
+
+// Why a complete body may not replace dest; empty when it may.
+std::string checkBody(Transfer& t, const DownloadOptions& options, const std::string& dest) {
+    if (!options.expectedSize.empty() &&
+        (!isDecimal(options.expectedSize) ||
+         std::strtoull(options.expectedSize.c_str(), nullptr, 10) != t.received)) {
+        return "the size is " + std::to_string(t.received) + ", not " + options.expectedSize;
+    }
+    if (!options.expectedSha256.empty()) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        std::string got;
+        if (t.sha && EVP_DigestFinal_ex(t.sha.get(), digest, &size) == 1) {
+            got = toHex(digest, size);
+        }
+        std::string want = options.expectedSha256;
+        std::transform(want.begin(), want.end(), want.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (got.empty() || got != want) {
+            return "the SHA-256 does not match";
+        }
+    }
+    // An error page answered with 200 in place of a program would leave nothing that runs.
+    if (looksLikeProgram(fileHead(dest, 4)) && !looksLikeProgram(t.head)) {
+        return "the answer for the program " + dest + " is not a program";
+    }
+    return {};
 }
 
 int fail(std::string* errorText, const std::string& why, int code = kDownloadFailed) {
@@ -218,6 +300,12 @@ int downloadToFile(const std::string& url, const std::string& dest,
     t.progress = &progress;
     t.options = &options;
     t.lastDataAt = steadyMs();
+    if (!options.expectedSha256.empty()) {
+        t.sha.reset(EVP_MD_CTX_new());
+        if (t.sha && EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr) != 1) {
+            t.sha.reset();
+        }
+    }
     char curlError[CURL_ERROR_SIZE] = {};
     const std::string address = escapeUrl(url);
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
@@ -274,6 +362,10 @@ int downloadToFile(const std::string& url, const std::string& dest,
         result = kDownloadAborted;
         why = "aborted";
     }
+    if (result == kDownloadOk) {
+        why = checkBody(t, options, dest);
+        result = why.empty() ? kDownloadOk : kDownloadFailed;
+    }
     if (result == kDownloadOk && isReadOnly(dest)) {
         result = kDownloadFailed;  // made read-only while it downloaded
         why = dest + " is read-only";
@@ -294,6 +386,33 @@ int downloadToFile(const std::string& url, const std::string& dest,
         return fail(errorText, why, result);
     }
     return kDownloadOk;
+}
+
+int removeLeftoverParts(const std::string& dest) {
+    const fs::path target(dest);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = tempPrefixFor(dir, target.filename().string());
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* ent = ::readdir(d)) {
+        const std::string_view name(ent->d_name);
+        // mkstemp's six characters are letters and digits.
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) ||
+            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+            continue;
+        }
+        struct stat st {};
+        const std::string path = (dir / std::string(name)).string();
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(d);
+    return removed;
 }
 
 std::string cachePathFor(const std::string& url, const std::string& cacheDir) {
@@ -317,6 +436,7 @@ int fetchIntoCache(const std::string& url, const std::string& cacheDir, std::str
     std::error_code ec;
     fs::create_directories(cacheDir, ec);
     const std::string path = cachePathFor(url, cacheDir);
+    removeLeftoverParts(path);
     const int rc = downloadToFile(url, path, DownloadProgress(), options, errorText);
     if (rc == kDownloadOk) {
         cachedPath = path;

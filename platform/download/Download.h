@@ -1,8 +1,9 @@
 // Downloads for the updater over HTTP(S) with libcurl: a file with progress reports
 // (the status codes the updater's callback expects), and a fetch into a cache folder.
 // A download goes to a temporary file beside the target and replaces the target only
-// when it is complete: an HTTP error status, a short body, a stall or an abort leaves it
-// as it was. A target without its owner's write bit is never replaced.
+// when it is complete: an HTTP error status, a short body, a stall, an abort or a body
+// that fails its checks leaves it as it was. A target without its owner's write bit is
+// never replaced, and a program is never replaced by something that is not one.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ struct DownloadOptions {
     int64_t totalTimeoutMs = 0;       // the whole transfer must end within this; 0: no limit
     uint64_t maxBytes = 0;            // a body longer than this fails the download; 0: no limit
     std::function<bool()> keepGoing;  // polled about once a second; false aborts
+    // What the finished body must be, when given: its length in bytes as a decimal
+    // text, its SHA-256 as 64 hex digits (either case). A value that is not of that form
+    // matches no body.
+    std::string expectedSize;
+    std::string expectedSha256;
 };
 
 // Result codes of the download calls.
@@ -37,8 +43,9 @@ inline constexpr int kDownloadAborted = 2;  // the callback or keepGoing said st
 
 // Downloads url into dest, replacing it and keeping its mode. A new file that is a
 // program (it begins with an ELF header or "#!") gets 0755 less the umask, any other
-// new file 0644 less the umask. Any name the folder accepts works: the temporary name
-// is cut to fit. errorText (optional) receives a reason on failure.
+// new file 0644 less the umask. When dest is a program, a body that is not one (an
+// error page answered with 200, say) fails the download. Any name the folder accepts works: the
+// temporary name is cut to fit. errorText (optional) receives a reason on failure.
 int downloadToFile(const std::string& url, const std::string& dest,
                    const DownloadProgress& progress, const DownloadOptions& options = {},
                    std::string* errorText = nullptr);
@@ -47,6 +54,10 @@ int downloadToFile(const std::string& url, const std::string& dest,
 // path; an earlier copy is never used as the answer.
 int fetchIntoCache(const std::string& url, const std::string& cacheDir, std::string& cachedPath,
                    const DownloadOptions& options = {}, std::string* errorText = nullptr);
+
+// Removes the temporary files an earlier download into dest left when it was killed
+// (".<name>.part-XXXXXX" beside dest). Returns how many were removed.
+int removeLeftoverParts(const std::string& dest);
 
 // Where fetchIntoCache keeps url's copy.
 std::string cachePathFor(const std::string& url, const std::string& cacheDir);

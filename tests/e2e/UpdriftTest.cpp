@@ -130,6 +130,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <set>
 
 #include "platform/Process.h"
@@ -137,6 +138,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include "platform/download/tests/TinyHttpServer.h"
 #include "platform/qt/MessageBox.h"
 #include "updater/core/DownloadWorker.h"
+#include "updater/core/tests/TestSigningKey.h"
 #include "updater/ui/AutoUpdateMgrApp.h"
 #include "updater/ui/AutoUpdateMgrDlg.h"
 #include "updater/ui/ProgDownloadDlg.h"
@@ -214,10 +216,12 @@ public:
         return ok;
     }
     std::string ownModulePath() override { return m_programDir + "Updrift"; }
+    std::string manifestPublicKey() override { return publicKey; }
 
-    // A stand-in that keeps running, as a search program the user has open.
-    pid_t startRunning() {
-        const pid_t pid = spawn({m_programDir + "Trawlix", "--stay"});
+    // A stand-in that keeps running, as a search program the user has open; from
+    // another folder when dir is given.
+    pid_t startRunning(const std::string& dir = {}) {
+        const pid_t pid = spawn({(dir.empty() ? m_programDir : dir) + "Trawlix", "--stay"});
         m_own.insert(pid);
         return pid;
     }
@@ -233,6 +237,7 @@ public:
     std::string progressPercent;
     int answer = platform::IDOK;
     bool connected = true;
+    std::string publicKey;  // empty: manifests are taken unsigned
 
 private:
     std::string m_programDir;
@@ -739,6 +744,285 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdriftTransferTest,
                          [](const testing::TestParamInfo<TransferCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A loopback update server per test, for the tables of cases below.
+template <class Case>
+class UpdriftCaseTest : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_TRUE(m_server.ok());
+        ASSERT_TRUE(fs::exists(standinPath()));
+    }
+    TinyHttpServer m_server;
+};
+
+// Waits (with a deadline) for a process of the test to be gone.
+bool waitGone(TestSystem& system, pid_t pid) {
+    const int64_t deadline = platform::steadyMs() + 10000;
+    while (system.alive(pid) && platform::steadyMs() < deadline) {
+        platform::sleepMs(5);
+    }
+    return !system.alive(pid);
+}
+
+TEST_F(UpdriftFlowTest, ErrorPageForTheProgramLeavesItRunnable) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-htmlpage", localIni(m_server.base() + "/up", {"1"}));
+    m_server.setFile("/up/manifest.ini", manifestIni({{"Trawlix", "2"}}));
+    m_server.setFile("/up/Trawlix", "<html><body>file not available</body></html>");
+    TestSystem system(dir, cacheDir("htmlpage"));
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
+    EXPECT_EQ(platform::readWholeFile(dir + "Trawlix"), standinBytes());
+    EXPECT_EQ(fs::status(dir + "Trawlix").permissions(), fs::perms(0755));
+    EXPECT_EQ(versionOf(dir, 0), "1");  // the next run tries again
+    EXPECT_FALSE(leftoverTemporaryFiles(dir));
+    EXPECT_EQ(waitForStarts(dir, 1), std::vector<std::string>{startedFrom(dir)});
+}
+
+TEST_F(UpdriftFlowTest, OnlyThisFoldersProgramIsEndedAndItIsStartedAgain) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-ownonly", localIni(m_server.base() + "/up", {"1"}));
+    const std::string other = makeProgramDir("updrift-flow-ownonly-other", "");
+    m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}}));
+    m_server.setFile("/up/a.txt", "new a");
+    TestSystem system(dir, cacheDir("ownonly"));
+    // Another folder's one first, so it comes first in the process list too.
+    const pid_t theirs = system.startRunning(other);
+    ASSERT_EQ(waitForStarts(other, 1).size(), 1u);
+    const pid_t ours = system.startRunning();
+    ASSERT_EQ(waitForStarts(dir, 1).size(), 1u);
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(versionOf(dir, 0), "2");
+    EXPECT_TRUE(waitGone(system, ours));
+    EXPECT_TRUE(system.alive(theirs));
+    EXPECT_EQ(waitForStarts(dir, 2).size(), 2u);  // started again after the update
+    EXPECT_EQ(starts(dir).back(), startedFrom(dir));
+    EXPECT_EQ(starts(other).size(), 1u);
+}
+
+TEST_F(UpdriftFlowTest, ClosingTheProgressWindowCancelsATricklingDownload) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-cancel", localIni(m_server.base() + "/up", {"1", "1"}));
+    std::ofstream(dir + "big.dat") << "old big";
+    m_server.setFile("/up/manifest.ini", manifestIni({{"a.txt", "2"}, {"big.dat", "2"}}));
+    m_server.setFile("/up/a.txt", "new a");
+    TinyHttpServer::Reply r;
+    r.body = std::string(300000, 'b');  // at 2 bytes a tick, most of a day
+    r.trickleMs = 20;
+    r.trickleBytes = 2;
+    m_server.set("/up/big.dat", r);
+    TestSystem system(dir, cacheDir("cancel"));
+    const pid_t ours = system.startRunning();
+    ASSERT_EQ(waitForStarts(dir, 1).size(), 1u);
+    // Close the progress window once some bytes have shown, as the close box does.
+    bool closed = false;
+    QTimer poll;
+    const int64_t deadline = platform::steadyMs() + 20000;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<CProgDownloadDlg*>(w);
+            if (progress && progress->IsOpen() &&
+                progress->Item<QLabel>(1005)->text().contains("Byte")) {
+                progress->close();
+                closed = true;
+                poll.stop();
+            }
+        }
+        if (platform::steadyMs() > deadline) {
+            poll.stop();
+        }
+    });
+    poll.start(10);
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});  // a cancel is no failure
+    EXPECT_EQ(platform::readWholeFile(dir + "big.dat"), "old big");
+    EXPECT_FALSE(fs::exists(dir + "a.txt"));  // queued after it: never fetched
+    EXPECT_EQ(versionOf(dir, 0), "1");
+    EXPECT_EQ(versionOf(dir, 1), "1");
+    EXPECT_EQ(m_server.requests(), (std::vector<std::string>{"/up/manifest.ini", "/up/big.dat"}));
+    EXPECT_FALSE(leftoverTemporaryFiles(dir));
+    EXPECT_TRUE(waitGone(system, ours));
+    EXPECT_EQ(waitForStarts(dir, 2).size(), 2u);  // what it ended is started again
+}
+
+// 한글문서.hwp, as the server holds it (UTF-8 names) and in each manifest encoding.
+const std::string kHangulUtf8 = "\xED\x95\x9C\xEA\xB8\x80\xEB\xAC\xB8\xEC\x84\x9C.hwp";
+const std::string kHangulCp949 = "\xC7\xD1\xB1\xDB\xB9\xAE\xBC\xAD.hwp";
+const std::string kHangulPath = "/up/%ED%95%9C%EA%B8%80%EB%AC%B8%EC%84%9C.hwp";
+
+std::string asUtf16Le(const std::string& ascii, const std::u16string& name) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        if (c == '@') {
+            for (const char16_t u : name) {
+                out += static_cast<char>(u & 0xFF);
+                out += static_cast<char>(u >> 8);
+            }
+        } else {
+            out += c;
+            out += '\0';
+        }
+    }
+    return out;
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string manifest;
+};
+
+using UpdriftEncodingTest = UpdriftCaseTest<EncodingCase>;
+
+TEST_P(UpdriftEncodingTest, KoreanNameRequestedAndWrittenInUtf8) {
+    const EncodingCase& c = GetParam();
+    const std::string dir = makeProgramDir(std::string("updrift-flow-enc-") + c.name,
+                                           localIni(m_server.base() + "/up", {"1"}));
+    m_server.setFile("/up/manifest.ini", c.manifest);
+    m_server.setFile(kHangulPath, "hwp body");
+    TestSystem system(dir, cacheDir(std::string("enc-") + c.name));
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
+    EXPECT_EQ(platform::readWholeFile(dir + kHangulUtf8), "hwp body");
+    EXPECT_EQ(versionOf(dir, 0), "2");
+    for (const auto& e : fs::directory_iterator(dir)) {
+        EXPECT_NE(e.path().filename().string(), kHangulCp949);
+    }
+}
+
+const std::string kEncodedManifest =
+    "[updatefiles]\r\nNumber=1\r\nupdatefile0:Ver=2\r\nupdatefile0:Name=@\r\n";
+
+std::string withName(const std::string& name) {
+    std::string s = kEncodedManifest;
+    s.replace(s.find('@'), 1, name);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, UpdriftEncodingTest,
+    testing::Values(EncodingCase{"Utf8", withName(kHangulUtf8)},
+                    EncodingCase{"Utf8Bom", "\xEF\xBB\xBF" + withName(kHangulUtf8)},
+                    EncodingCase{"CodePage949", withName(kHangulCp949)},
+                    EncodingCase{"Utf16Bom",
+                                 asUtf16Le(kEncodedManifest, u"\uD55C\uAE00\uBB38\uC11C.hwp")}),
+    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+struct VerifyCase {
+    const char* name;
+    const char* size;    // "" for none; "*" for the right one
+    const char* sha256;  // likewise
+    bool installed;
+};
+
+using UpdriftVerifyTest = UpdriftCaseTest<VerifyCase>;
+
+// "abc": 3 bytes.
+TEST_P(UpdriftVerifyTest, FileNotMatchingItsSizeOrHashIsNotInstalled) {
+    const VerifyCase& c = GetParam();
+    const std::string dir = makeProgramDir(std::string("updrift-flow-verify-") + c.name,
+                                           localIni(m_server.base() + "/up", {"1"}));
+    std::ofstream(dir + "a.txt") << "old";
+    std::string manifest = manifestIni({{"a.txt", "2"}});
+    const std::string size = std::string(c.size) == "*" ? "3" : c.size;
+    const std::string sha = std::string(c.sha256) == "*"
+                                ? "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+                                : c.sha256;
+    if (!size.empty()) {
+        manifest += "updatefile0:Size=" + size + "\n";
+    }
+    if (!sha.empty()) {
+        manifest += "updatefile0:SHA256=" + sha + "\n";
+    }
+    m_server.setFile("/up/manifest.ini", manifest);
+    m_server.setFile("/up/a.txt", "abc");
+    TestSystem system(dir, cacheDir(std::string("verify-") + c.name));
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(platform::readWholeFile(dir + "a.txt"), c.installed ? "abc" : "old");
+    EXPECT_EQ(versionOf(dir, 0), c.installed ? "2" : "1");
+    EXPECT_EQ(system.boxes, (c.installed ? std::vector<std::string>{kPrompt}
+                                         : std::vector<std::string>{kPrompt, kFail}));
+    EXPECT_FALSE(leftoverTemporaryFiles(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdriftVerifyTest,
+    testing::Values(VerifyCase{"Neither", "", "", true}, VerifyCase{"Both", "*", "*", true},
+                    VerifyCase{"WrongSize", "4", "*", false},
+                    VerifyCase{"WrongSha256", "*",
+                               "0000000000000000000000000000000000000000000000000000000000000000",
+                               false},
+                    VerifyCase{"ShaOfAnotherFile", "",
+                               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+                               false}),
+    [](const testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
+
+struct SignatureCase {
+    const char* name;
+    int signature;  // 0: none on the server; 1: right; 2: by another key; 3: of other bytes
+    bool taken;
+};
+
+using UpdriftSignatureTest = UpdriftCaseTest<SignatureCase>;
+
+TEST_P(UpdriftSignatureTest, BuildWithAKeyTakesOnlyASignedManifest) {
+    const SignatureCase& c = GetParam();
+    const updatertest::TestKey key;
+    const updatertest::TestKey other;
+    ASSERT_TRUE(key.ok() && other.ok());
+    const std::string dir = makeProgramDir(std::string("updrift-flow-sig-") + c.name,
+                                           localIni(m_server.base() + "/up", {"1"}));
+    const std::string manifest = manifestIni({{"a.txt", "2"}});
+    m_server.setFile("/up/manifest.ini", manifest);
+    m_server.setFile("/up/a.txt", "new a");
+    if (c.signature == 1) {
+        m_server.setFile("/up/manifest.ini.sig", key.sign(manifest));
+    } else if (c.signature == 2) {
+        m_server.setFile("/up/manifest.ini.sig", other.sign(manifest));
+    } else if (c.signature == 3) {
+        m_server.setFile("/up/manifest.ini.sig", key.sign(manifest + "\n"));
+    }
+    TestSystem system(dir, cacheDir(std::string("sig-") + c.name));
+    system.publicKey = key.publicHex();
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);
+    EXPECT_EQ(system.boxes,
+              c.taken ? std::vector<std::string>{kPrompt} : std::vector<std::string>{});
+    EXPECT_EQ(fs::exists(dir + "a.txt"), c.taken);
+    EXPECT_EQ(versionOf(dir, 0), c.taken ? "2" : "1");
+    EXPECT_EQ(waitForStarts(dir, 1), std::vector<std::string>{startedFrom(dir)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdriftSignatureTest,
+    testing::Values(SignatureCase{"Missing", 0, false}, SignatureCase{"Right", 1, true},
+                    SignatureCase{"OtherKey", 2, false}, SignatureCase{"OtherBytes", 3, false}),
+    [](const testing::TestParamInfo<SignatureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UpdriftFlowTest, LeftoversOfAKilledRunAreRemovedByTheNext) {
+    const std::string dir =
+        makeProgramDir("updrift-flow-leftovers", localIni(m_server.base() + "/up", {"2", "1"}));
+    fs::create_directories(dir + "data");
+    for (const std::string name : {".Trawlix.part-Xy12Ab", "data/.b.dat.part-000aaa"}) {
+        std::ofstream(dir + name) << "half a download";
+    }
+    std::ofstream(dir + ".notes.part-Xy12Ab") << "not ours: no such name in the manifest";
+    m_server.setFile("/up/manifest.ini", manifestIni({{"Trawlix", "2"}, {"data/b.dat", "1"}}));
+    TestSystem system(dir, cacheDir("leftovers"));
+    CAutoUpdateMgrApp app;
+    EXPECT_EQ(app.InitInstance("", system), 18);  // nothing to update: no prompt
+    EXPECT_TRUE(system.boxes.empty());
+    EXPECT_FALSE(fs::exists(dir + ".Trawlix.part-Xy12Ab"));
+    EXPECT_FALSE(fs::exists(dir + "data/.b.dat.part-000aaa"));
+    EXPECT_TRUE(fs::exists(dir + ".notes.part-Xy12Ab"));
+}
 
 // The built program itself, copied into a temporary program directory. Only cases
 // that need no answer from a person: its connectivity test is the real one, so the

@@ -54,7 +54,7 @@ int DownloadThreadProc(DownloadParam* param) {
         std::vector<std::string> made;
         if (updater::MakeTargetFolders(system, param->strAppDir, param->strFile, made)) {
             const int rc = system.downloadToFile(
-                param->strUrl, param->strFile,
+                param->strUrl, param->strFile, param->check,
                 [&](uint64_t progress, uint64_t progressMax, int statusCode) {
                     return callback.OnProgress(progress, progressMax, statusCode) == updater::kS_OK;
                 },

@@ -53,6 +53,7 @@ struct DownloadParam {
     std::string strSection;
     std::string strKey;
     std::string strVersion;
+    updater::FileCheck check;  // the manifest's Size and SHA256 for the file
 };
 
 // 1 until a download of this run fails. Written by the worker, read by the window

@@ -14,6 +14,9 @@ CIniFile::CIniFile(std::string path) : m_szPath(std::move(path)) {
     }
 }
 
+CIniFile::CIniFile(std::string path, std::string_view text)
+    : m_szPath(std::move(path)), m_cache(platform::IniDocument::parse(text)) {}
+
 bool CIniFile::readRaw(const std::string& section, const std::string& key, const std::string& dflt,
                        std::string& out) {
     if (!m_cache) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/IniProfile.h"
 
@@ -11,6 +12,9 @@ class CIniFile {
 public:
     // An empty path selects "default_ini.ini" in the current working directory.
     explicit CIniFile(std::string path);
+    // Reads text already in hand (a manifest decoded to UTF-8) in place of the file at
+    // path; a write still goes to path.
+    CIniFile(std::string path, std::string_view text);
     virtual ~CIniFile() = default;
 
     // False (and the result left unchanged) for an empty section or key. WriteString is

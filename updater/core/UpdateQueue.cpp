@@ -12,7 +12,8 @@ std::string BuildManifestUrl(const std::string& url, const std::string& name,
 }
 
 std::vector<UpdateFileEntry> BuildUpdateQueue(CIniFile& local, CIniFile& manifest,
-                                              const std::string& localUrl) {
+                                              const std::string& localUrl,
+                                              std::vector<std::string>* manifestNames) {
     int version = 0;
     int number = 0;
     manifest.ReadInt(kSectionConfig, "Version", &version, 0);  // read, never used
@@ -29,10 +30,18 @@ std::vector<UpdateFileEntry> BuildUpdateQueue(CIniFile& local, CIniFile& manifes
         local.ReadString(kSectionFiles, verKey, &localVer, "");
         manifest.ReadString(kSectionFiles, verKey, &remoteVer, "");
         manifest.ReadString(kSectionFiles, nameKey, &remoteName, "");
+        if (manifestNames != nullptr && !remoteName.empty()) {
+            manifestNames->push_back(remoteName);
+        }
         // Byte-wise, case-sensitive: versions are opaque texts.
         if (localVer != remoteVer) {
+            const std::string prefix = "updatefile" + std::to_string(n);
+            std::string size;
+            std::string sha256;
+            manifest.ReadString(kSectionFiles, prefix + ":Size", &size, "");
+            manifest.ReadString(kSectionFiles, prefix + ":SHA256", &sha256, "");
             queue.push_back({DownloadAddress(localUrl, remoteName), remoteName, kSectionFiles,
-                             verKey, remoteVer});
+                             verKey, remoteVer, size, sha256});
         }
     }
     return queue;

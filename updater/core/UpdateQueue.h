@@ -14,6 +14,10 @@ struct UpdateFileEntry {
     std::string strSection;  // always "updatefiles"
     std::string strKey;      // "updatefile<N>:Ver"
     std::string strVersion;  // the manifest's version, recorded once the file arrived
+    // What the file must be, when the manifest says ("updatefile<N>:Size" in bytes,
+    // "updatefile<N>:SHA256" in hex); empty: not checked.
+    std::string strSize;
+    std::string strSha256;
 };
 
 namespace updater {
@@ -30,7 +34,9 @@ std::string BuildManifestUrl(const std::string& url, const std::string& name,
                              const std::string& type);
 
 // The queue in ascending manifest index (downloads take it from the end).
+// manifestNames (optional) receives every file name the manifest lists.
 std::vector<UpdateFileEntry> BuildUpdateQueue(CIniFile& local, CIniFile& manifest,
-                                              const std::string& localUrl);
+                                              const std::string& localUrl,
+                                              std::vector<std::string>* manifestNames = nullptr);
 
 }  // namespace updater

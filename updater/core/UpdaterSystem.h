@@ -19,6 +19,13 @@ namespace updater {
 // Returning false aborts the download.
 using ProgressFn = std::function<bool(uint64_t progress, uint64_t progressMax, int statusCode)>;
 
+// What a downloaded file must be, as the manifest gives it: its size in bytes (decimal)
+// and its SHA-256 (hex). Empty: not checked.
+struct FileCheck {
+    std::string size;
+    std::string sha256;
+};
+
 class UpdaterSystem {
 public:
     virtual ~UpdaterSystem() = default;
@@ -27,9 +34,10 @@ public:
     // 0 on success.
     virtual int fetchIntoCache(const std::string& url, std::string& cachedPath) = 0;
     virtual void deleteCacheEntry(const std::string& url) = 0;
-    // 0 on success; keepGoing is polled while the transfer waits.
+    // 0 on success; keepGoing is polled while the transfer waits. A body that fails
+    // check, or that is not a program where dest is one, fails and replaces nothing.
     virtual int downloadToFile(const std::string& url, const std::string& dest,
-                               const ProgressFn& progress,
+                               const FileCheck& check, const ProgressFn& progress,
                                const std::function<bool()>& keepGoing) = 0;
     virtual bool canWriteTo(const std::string& dir) = 0;
     // Makes one folder; made tells whether it was made now (false: it was there).
@@ -46,6 +54,8 @@ public:
     virtual void debugOutput(const std::string& text) = 0;
     // Starts a thread running body; false when no thread could be made.
     virtual bool startThread(std::function<void()> body, std::thread& out) = 0;
+    // The Ed25519 public key (hex) the manifest must be signed with; empty: unsigned.
+    virtual std::string manifestPublicKey() = 0;
 };
 
 }  // namespace updater

@@ -4,11 +4,17 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Clock.h"
 #include "platform/IniProfile.h"
 #include "tests/support/TestPaths.h"
 #include "updater/core/ProgramName.h"
@@ -97,12 +103,14 @@ TEST_F(AutoUpdateMgrDlgTest, DeclinedEndsNothingDownloadsNothing) {
 
 TEST_F(AutoUpdateMgrDlgTest, AgreedDownloadsInDescendingOrderAndRecordsVersions) {
     m_sys.files = {{"http://h/up/a", "A"}, {"http://h/up/b", "B"}, {"http://h/up/c", "C"}};
-    m_sys.processes = {process(10, 0, "/usr/bin/Trawlix"),         // another user's
+    m_sys.processes = {process(9, 1000, "/other/folder/Trawlix"),  // another folder's
+                       process(10, 0, m_dir + "/Trawlix"),         // another user's
                        process(11, 1000, "/opt/x/trawlix-crawl"),  // a longer name
-                       process(12, 1000, m_dir + "/TRAWLIX"),      // the first match
-                       process(13, 1000, m_dir + "/Trawlix")};
+                       process(12, 1000, m_dir + "/TRAWLIX"),      // another file
+                       process(13, 1000, m_dir + "/Trawlix"),      // this folder's, twice
+                       process(14, 1000, m_dir + "/Trawlix")};
     EXPECT_EQ(run(), 18);
-    EXPECT_EQ(m_sys.ended, std::vector<pid_t>{12});
+    EXPECT_EQ(m_sys.ended, (std::vector<pid_t>{13, 14}));
     EXPECT_EQ(m_sys.downloads,
               (std::vector<std::string>{"http://h/up/c", "http://h/up/b", "http://h/up/a"}));
     EXPECT_EQ(m_sys.statusTexts,
@@ -114,7 +122,9 @@ TEST_F(AutoUpdateMgrDlgTest, AgreedDownloadsInDescendingOrderAndRecordsVersions)
     }
     EXPECT_EQ(platform::readWholeFile(m_dir + "/c"), "C");
     EXPECT_EQ(m_sys.boxes.size(), 1u);  // the prompt only
-    EXPECT_TRUE(m_sys.started.empty()) << "pid 13 is this folder's Trawlix and still runs";
+    // What it ended is started again, once, from the program directory.
+    ASSERT_EQ(m_sys.started.size(), 1u);
+    EXPECT_EQ(m_sys.started[0].first, m_dir + "/Trawlix");
 }
 
 TEST_F(AutoUpdateMgrDlgTest, SecondOfThreeFailsLaterVersionsNotRecorded) {
@@ -240,26 +250,198 @@ TEST_F(AutoUpdateMgrDlgTest, MainDialogAndAboutBoxFollowTheirTemplates) {
     EXPECT_EQ(updater::LoadResString(101), QString::fromUtf8("정보(&A)..."));
 }
 
-class EndKeyTest : public AutoUpdateMgrDlgTest, public testing::WithParamInterface<int> {};
+struct EndKeyCase {
+    int key;
+    bool running;  // this folder's Trawlix runs, so the run ends it
+};
 
-TEST_P(EndKeyTest, EndsWithoutStartingProgramAndAbandonsDownload) {
+class EndKeyTest : public AutoUpdateMgrDlgTest, public testing::WithParamInterface<EndKeyCase> {};
+
+TEST_P(EndKeyTest, AbandonsDownloadAndStartsOnlyWhatItEnded) {
+    const EndKeyCase& c = GetParam();
     m_sys.blockDownloads = true;  // the first download waits until it is abandoned
+    if (c.running) {
+        m_sys.processes = {process(13, 1000, m_dir + "/Trawlix")};
+    }
+    int code = -1;
     {
         CAutoUpdateMgrDlg dlg(m_sys);
         updater::SetAppMainWindow(&dlg);
         QTimer::singleShot(0, &dlg, [&] {
-            QKeyEvent press(QEvent::KeyPress, GetParam(), Qt::NoModifier);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
             QApplication::sendEvent(&dlg, &press);
         });
-        EXPECT_EQ(dlg.RunModal(), 0);
+        code = dlg.RunModal();
         updater::SetAppMainWindow(nullptr);
-    }  // closing joins the worker, which was still downloading
-    EXPECT_TRUE(m_sys.started.empty());
+    }                                   // closing joins the worker, which was still downloading
     EXPECT_EQ(m_sys.boxes.size(), 1u);  // the prompt; no failure box after closing
     EXPECT_EQ(localVersion(2), "1");
+    if (c.running) {
+        EXPECT_EQ(m_sys.ended, std::vector<pid_t>{13});
+        EXPECT_EQ(code, 18);
+        ASSERT_EQ(m_sys.started.size(), 1u);
+        EXPECT_EQ(m_sys.started[0].first, m_dir + "/Trawlix");
+    } else {
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(m_sys.started.empty());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest, testing::Values(Qt::Key_Escape, Qt::Key_Return),
+INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest,
+                         testing::Values(EndKeyCase{Qt::Key_Escape, false},
+                                         EndKeyCase{Qt::Key_Return, false},
+                                         EndKeyCase{Qt::Key_Escape, true},
+                                         EndKeyCase{Qt::Key_Return, true}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Runs fn on the window thread once cond holds (looked at every few ms, up to 20 s);
+// timedOut tells whether it never did.
+void WhenReady(QObject* context, std::function<bool()> cond, std::function<void()> fn,
+               bool* timedOut) {
+    auto* timer = new QTimer(context);
+    const int64_t deadline = platform::steadyMs() + 20000;
+    QObject::connect(timer, &QTimer::timeout, context, [=] {
+        if (cond() || platform::steadyMs() > deadline) {
+            *timedOut = !cond();
+            timer->stop();
+            timer->deleteLater();
+            fn();
+        }
+    });
+    timer->start(5);
+}
+
+struct CancelCase {
+    const char* name;
+    bool escape;     // Escape, or the window manager's close request
+    uint64_t total;  // 0: the server gives no size
+};
+
+class CancelTest : public AutoUpdateMgrDlgTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, ClosingProgressWindowCancelsTheRestAndStartsTheProgram) {
+    const CancelCase& c = GetParam();
+    m_sys.trickleDownloads = true;
+    m_sys.trickleTotal = c.total;
+    m_sys.processes = {process(13, 1000, m_dir + "/Trawlix")};
+    CAutoUpdateMgrDlg dlg(m_sys);
+    updater::SetAppMainWindow(&dlg);
+    bool timedOut = false;
+    QString bytes;
+    int barMax = -1;
+    WhenReady(
+        &dlg,
+        [&] {
+            return dlg.progressDlg().IsOpen() &&
+                   !dlg.progressDlg().Item<QLabel>(1005)->text().startsWith("0Byte") &&
+                   !dlg.progressDlg().Item<QLabel>(1005)->text().isEmpty();
+        },
+        [&] {
+            CProgDownloadDlg& progress = dlg.progressDlg();
+            bytes = progress.Item<QLabel>(1005)->text();
+            barMax = progress.Item<QProgressBar>(1003)->maximum();
+            // Through the window system's own path, where a window that a modal
+            // window blocks gets neither keys nor close requests.
+            if (c.escape) {
+                QTest::keyClick(progress.windowHandle(), Qt::Key_Escape);
+            } else {
+                progress.windowHandle()->close();
+            }
+        },
+        &timedOut);
+    EXPECT_EQ(dlg.RunModal(), 18);
+    updater::SetAppMainWindow(nullptr);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(dlg.cancelled());
+    EXPECT_EQ(m_sys.downloads, std::vector<std::string>{"http://h/up/c"});  // none after it
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(localVersion(n), "1");
+    }
+    EXPECT_EQ(m_sys.boxes.size(), 1u);  // the prompt; a cancel is no failure
+    EXPECT_EQ(m_sys.started.size(), 1u);
+    if (c.total == 0) {
+        EXPECT_EQ(barMax, 0);  // a moving bar
+        EXPECT_TRUE(bytes.endsWith("Byte") && !bytes.contains('/')) << bytes.toStdString();
+    } else {
+        EXPECT_EQ(barMax, 100);
+        EXPECT_TRUE(bytes.endsWith("Byte / 1,000,000Byte")) << bytes.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelTest,
+                         testing::Values(CancelCase{"Escape", true, 1000000},
+                                         CancelCase{"CloseRequest", false, 1000000},
+                                         CancelCase{"UnknownSize", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutoUpdateMgrDlgTest, AboutBoxLeftOpenDoesNotKeepTheRunAlive) {
+    m_sys.files = {{"http://h/up/a", "A"}, {"http://h/up/b", "B"}, {"http://h/up/c", "C"}};
+    CAutoUpdateMgrDlg dlg(m_sys);
+    updater::SetAppMainWindow(&dlg);
+    bool closedByTest = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        // A guard, so a fault fails the test instead of hanging it.
+        auto* guard = new QTimer(&dlg);
+        guard->setSingleShot(true);
+        QObject::connect(guard, &QTimer::timeout, &dlg, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* about = qobject_cast<CAboutDlg*>(w); about && about->isVisible()) {
+                    closedByTest = true;
+                    about->EndDialog(1);
+                }
+            }
+        });
+        guard->start(20000);
+        dlg.OpenAboutBox();
+    });
+    EXPECT_EQ(dlg.RunModal(), 18);
+    updater::SetAppMainWindow(nullptr);
+    EXPECT_FALSE(closedByTest);
+    EXPECT_EQ(localVersion(0), "2");
+    EXPECT_EQ(m_sys.started.size(), 1u);
+}
+
+// Where a box opens, through the real box: over its owner, and transient for it.
+struct BoxPlace {
+    std::string text;
+    QWidget* owner;
+    bool transient;
+    int offset;  // distance between the box's centre and its owner's
+};
+
+TEST_F(AutoUpdateMgrDlgTest, BoxesOpenCentredOverTheirOwners) {
+    m_sys.files = {{"http://h/up/a", "A"}, {"http://h/up/b", "B"}, {"http://h/up/c", "C"}};
+    m_sys.failMidway = {"http://h/up/b"};  // its failure box opens while its window is open
+    std::vector<BoxPlace> places;
+    m_sys.onBox = [&](const platform::MessageBoxRequest& r) {
+        QMessageBox box(r.parent);
+        platform::PrepareMessageBox(box, r);
+        box.show();
+        BoxPlace p{r.text.toStdString(), r.parent, false, -1};
+        if (r.parent != nullptr) {
+            p.transient = box.windowHandle()->transientParent() == r.parent->windowHandle();
+            p.offset = (box.frameGeometry().center() - r.parent->frameGeometry().center())
+                           .manhattanLength();
+        }
+        box.hide();
+        places.push_back(p);
+    };
+    CAutoUpdateMgrDlg dlg(m_sys);
+    updater::SetAppMainWindow(&dlg);
+    EXPECT_EQ(dlg.RunModal(), 18);
+    updater::SetAppMainWindow(nullptr);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].text, CAutoUpdateMgrDlg::kPromptText);
+    EXPECT_EQ(places[0].owner, &dlg);  // before the dialog first shows
+    EXPECT_EQ(places[1].text, updater::kUpdateFailedText);
+    EXPECT_EQ(places[1].owner, &dlg.progressDlg());
+    for (const BoxPlace& p : places) {
+        EXPECT_TRUE(p.transient) << p.text;
+        EXPECT_LE(p.offset, 8) << p.text;
+    }
+    // The dialog itself opens where the prompt was centred: mid-screen.
+    const QRect screen = dlg.screen()->availableGeometry();
+    EXPECT_LE((dlg.frameGeometry().center() - screen.center()).manhattanLength(), 8);
+}
 
 }  // namespace

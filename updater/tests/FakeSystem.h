@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -45,6 +46,7 @@ public:
     std::vector<Box> boxes;
     std::vector<int> answers;                  // consumed in order; IDOK when none are left
     std::map<std::string, std::string> files;  // url -> body; missing: download fails
+    std::vector<std::string> failMidway;       // urls whose data begins, then fails
     std::vector<std::string> downloads;        // urls, in the order asked for
     std::vector<std::string> statusTexts;      // the progress window's status line per file
     std::vector<std::pair<std::string, std::string>> started;  // path, working dir
@@ -54,13 +56,23 @@ public:
     std::vector<std::string> removedDirs;  // and removed again
     bool writable = true;
     bool blockDownloads = false;  // a download waits until keepGoing says stop
+    // A download begins (with this total; 0: unknown) and then reports a byte at a
+    // time until it is stopped.
+    bool trickleDownloads = false;
+    uint64_t trickleTotal = 1000000;
+    // Called on the window thread for each box, before it is answered.
+    std::function<void(const platform::MessageBoxRequest&)> onBox;
     bool threadsWork = true;
     uid_t uid = 1000;
+    std::string publicKey;  // empty: manifests are taken unsigned
 
     FakeSystem() {
         platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
             boxes.push_back({r.text.toStdString(), r.title.toStdString(),
                              r.buttons == platform::MessageBoxButtons::OkCancel});
+            if (onBox) {
+                onBox(r);
+            }
             if (answers.empty()) {
                 return platform::IDOK;
             }
@@ -81,9 +93,19 @@ public:
         return 0;
     }
     void deleteCacheEntry(const std::string&) override {}
-    int downloadToFile(const std::string& url, const std::string& dest,
+    int downloadToFile(const std::string& url, const std::string& dest, const updater::FileCheck&,
                        const updater::ProgressFn& progress,
                        const std::function<bool()>& keepGoing) override {
+        if (trickleDownloads) {
+            downloads.push_back(url);
+            const int64_t deadline = platform::steadyMs() + 20000;
+            bool going = progress(0, trickleTotal, 4);
+            for (uint64_t at = 1; going && keepGoing() && platform::steadyMs() < deadline; ++at) {
+                going = progress(at, trickleTotal, 5);
+                platform::sleepMs(1);
+            }
+            return 2;
+        }
         if (blockDownloads) {
             const int64_t deadline = platform::steadyMs() + 10000;
             while (keepGoing() && platform::steadyMs() < deadline) {
@@ -99,6 +121,10 @@ public:
         const uint64_t size = it->second.size();
         if (!progress(0, size, 4)) {
             return 2;
+        }
+        if (std::find(failMidway.begin(), failMidway.end(), url) != failMidway.end()) {
+            progress(size / 2, size, 5);
+            return 1;
         }
         // Read the status line on the window thread, where it was set.
         QMetaObject::invokeMethod(
@@ -148,6 +174,7 @@ public:
     std::string ownModulePath() override { return modulePath; }
     uid_t userId() override { return uid; }
     void debugOutput(const std::string&) override {}
+    std::string manifestPublicKey() override { return publicKey; }
     bool startThread(std::function<void()> body, std::thread& out) override {
         if (!threadsWork) {
             return false;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 #include "tests/support/TestPaths.h"
 #include "updater/tests/FakeSystem.h"
@@ -50,9 +51,45 @@ TEST_F(ProgDownloadDlgTest, OpenDisablesOwnerUntilDestroyed) {
 TEST_F(ProgDownloadDlgTest, MessageBoxNeverOwnedByTheDisabledOwner) {
     EXPECT_EQ(updater::MessageBoxParent(), &m_owner);
     ASSERT_TRUE(m_dlg.Open(nullptr));
-    EXPECT_EQ(updater::MessageBoxParent(), nullptr);  // a failure box while it is open
+    EXPECT_EQ(updater::MessageBoxParent(), &m_dlg);  // a failure box while it is open
     m_dlg.DestroyWindow();
     EXPECT_EQ(updater::MessageBoxParent(), &m_owner);
+    m_owner.setEnabled(false);
+    EXPECT_EQ(updater::MessageBoxParent(), nullptr);
+    m_owner.setEnabled(true);
+}
+
+// Window managers stack a window above the one it is transient for: the progress
+// window must be transient for its owner, or a modal owner hides and blocks it.
+TEST_F(ProgDownloadDlgTest, TransientForItsOwnerAndCentredOverIt) {
+    m_owner.move(300, 200);
+    for (int round = 0; round < 2; ++round) {  // the object is reused per file
+        ASSERT_TRUE(m_dlg.Open(nullptr));
+        ASSERT_NE(m_dlg.windowHandle(), nullptr);
+        EXPECT_EQ(m_dlg.windowHandle()->transientParent(), m_owner.windowHandle());
+        // Centred, up to the frame the window system draws around it.
+        const QPoint off = m_dlg.frameGeometry().center() - m_owner.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 8) << off.x() << "," << off.y();
+        EXPECT_TRUE(m_dlg.windowFlags() & Qt::WindowCloseButtonHint);
+        m_dlg.DestroyWindow();
+    }
+}
+
+TEST_F(ProgDownloadDlgTest, UnknownSizeShowsABusyBar) {
+    ASSERT_TRUE(m_dlg.Open(nullptr));
+    m_dlg.SetProgressRange(1, 0);
+    m_dlg.SetProgressBusy();
+    auto* bar = m_dlg.Item<QProgressBar>(1003);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 0);  // the toolkit's moving bar
+    EXPECT_EQ(label(1004), "");
+    m_dlg.DestroyWindow();
+    ASSERT_TRUE(m_dlg.Open(nullptr));  // the next file with a size shows a percentage
+    m_dlg.SetProgressRange(1, 101);
+    m_dlg.SetProgressPos(51);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 50);
+    m_dlg.DestroyWindow();
 }
 
 TEST_F(ProgDownloadDlgTest, OwnerAlreadyDisabledStaysDisabled) {
@@ -63,16 +100,25 @@ TEST_F(ProgDownloadDlgTest, OwnerAlreadyDisabledStaysDisabled) {
     EXPECT_FALSE(m_owner.isEnabled());
 }
 
-TEST_F(ProgDownloadDlgTest, EnterAndEscapeLeaveItOpen) {
+TEST_F(ProgDownloadDlgTest, EscapeAndCloseRequestAskToCancelEnterDoesNothing) {
+    int asked = 0;
+    m_dlg.SetCancelHandler([&] { ++asked; });
     ASSERT_TRUE(m_dlg.Open(nullptr));
-    for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(&m_dlg, &press);
     }
+    EXPECT_EQ(asked, 0);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&m_dlg, &escape);
+    EXPECT_EQ(asked, 1);
+    // The window manager's close request (the close box sends the same).
     EXPECT_FALSE(m_dlg.close());
-    EXPECT_TRUE(m_dlg.isVisible());
-    EXPECT_TRUE(m_dlg.IsOpen());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(m_dlg.IsOpen());  // it goes when the handler destroys it
     m_dlg.DestroyWindow();
+    EXPECT_TRUE(m_owner.isEnabled());
+    m_dlg.SetCancelHandler({});
 }
 
 struct PercentCase {

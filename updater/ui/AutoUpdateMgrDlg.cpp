@@ -6,13 +6,21 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
+#include "platform/Clock.h"
+#include "platform/IniProfile.h"
 #include "platform/Process.h"
+#include "platform/download/Download.h"
 #include "updater/core/DownloadTarget.h"
 #include "updater/core/FormatNumber.h"
 #include "updater/core/IniFile.h"
+#include "updater/core/ManifestSignature.h"
+#include "updater/core/ManifestText.h"
 #include "updater/core/ProgramName.h"
 #include "updater/ui/AboutDlg.h"
 #include "updater/ui/UpdriftResources.h"
@@ -37,9 +45,12 @@ CAutoUpdateMgrDlg::CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* pa
       m_system(system) {}
 
 CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
-    // A download still running is abandoned: the worker is told, stops at its next
-    // notification or within about a second, and is waited for, so nothing it uses
-    // goes away under it.
+    AbandonDownload();
+}
+
+void CAutoUpdateMgrDlg::AbandonDownload() {
+    // The worker is told, stops at its next notification or within about a second, and
+    // is waited for, so nothing it uses goes away under it.
     m_closing = true;
     m_caller.cancel();
     m_stopEvent.set();
@@ -59,7 +70,17 @@ int CAutoUpdateMgrDlg::RunModal() {
         return updater::kQuitExitCode;
     }
     exec();
-    return m_quitRequested ? updater::kQuitExitCode : 0;
+    if (m_quitRequested) {
+        return updater::kQuitExitCode;
+    }
+    // Closed by the user: a running download is abandoned; a search program this run
+    // ended must not stay ended.
+    AbandonDownload();
+    if (m_endedPids.empty()) {
+        return 0;
+    }
+    StartProgramUnlessRunning();
+    return updater::kQuitExitCode;
 }
 
 bool CAutoUpdateMgrDlg::OnInitDialog() {
@@ -68,6 +89,8 @@ bool CAutoUpdateMgrDlg::OnInitDialog() {
     m_strProgramName = updater::kProgramName;
     g_bDownloadOk = 1;
     GetAppDirectory();
+    PlaceBeforeShowing();
+    m_progressDlg.SetCancelHandler([this] { CancelDownloads(); });
     RunUpdateCheck();
     return true;
 }
@@ -80,6 +103,14 @@ void CAutoUpdateMgrDlg::GetAppDirectory() {
     if (m_szAppDir.empty() || m_szAppDir.back() != '/') {
         m_szAppDir += '/';
     }
+}
+
+void CAutoUpdateMgrDlg::PlaceBeforeShowing() {
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    winId();  // a native window now, so the boxes' window is transient for it
 }
 
 std::string CAutoUpdateMgrDlg::MessageBoxTitle() {
@@ -109,14 +140,18 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
         LaunchProgramAndQuit();
         return;
     }
-    std::string cachedPath;
-    if (m_system.fetchIntoCache(manifestUrl, cachedPath) != 0) {
+    std::string manifestBytes;
+    if (!FetchManifest(manifestUrl, manifestBytes)) {
         LaunchProgramAndQuit();
         return;
     }
-    CIniFile manifest(cachedPath);
-    m_updateQueue = updater::BuildUpdateQueue(local, manifest, url);
+    // Names and versions in UTF-8 whatever the manifest's encoding: names are
+    // requested as percent-encoded UTF-8 and written under their UTF-8 names.
+    CIniFile manifest(std::string(), updater::DecodeManifestText(manifestBytes));
+    std::vector<std::string> names;
+    m_updateQueue = updater::BuildUpdateQueue(local, manifest, url, &names);
     m_nTotalFiles = static_cast<int>(m_updateQueue.size());
+    RemoveLeftovers(names);
     if (m_updateQueue.empty()) {
         LaunchProgramAndQuit();
         return;
@@ -135,56 +170,108 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
         return;
     }
     if (KillRunningProgram(m_strProgramName)) {
-        // Wait until it has let go of its files, but no longer than that.
-        m_system.waitForProcessEnd(m_endedPid, kEndWaitMs);
+        // Wait until they have let go of their files, but no longer than that.
+        const int64_t deadline = platform::steadyMs() + kEndWaitMs;
+        for (const pid_t pid : m_endedPids) {
+            const int64_t left = std::max<int64_t>(0, deadline - platform::steadyMs());
+            m_system.waitForProcessEnd(pid, static_cast<uint32_t>(left));
+        }
     }
     DownloadNextFile();
 }
 
-bool CAutoUpdateMgrDlg::FindProgramProcess(const std::string& name, bool inAppDir,
-                                           platform::ProcessEntry& out) {
-    std::vector<platform::ProcessEntry> processes;
-    if (!m_system.snapshotProcesses(processes)) {
+bool CAutoUpdateMgrDlg::FetchManifest(const std::string& manifestUrl, std::string& bytes) {
+    std::string cachedPath;
+    if (m_system.fetchIntoCache(manifestUrl, cachedPath) != 0) {
         return false;
     }
-    for (const platform::ProcessEntry& p : processes) {
-        if (p.uid == m_system.userId() && p.pid != ::getpid() &&
-            platform::sameNameIgnoringCase(p.exeName, name) &&
-            (!inAppDir || fs::path(p.exePath).parent_path().string() + "/" == m_szAppDir)) {
-            out = p;
-            return true;
+    // Read once: the bytes checked are the bytes used.
+    const std::optional<std::string> text = platform::readWholeFile(cachedPath);
+    if (!text) {
+        return false;
+    }
+    bytes = *text;
+    const std::string key = m_system.manifestPublicKey();
+    if (key.empty()) {
+        return true;
+    }
+    std::string sigPath;
+    if (m_system.fetchIntoCache(manifestUrl + ".sig", sigPath) != 0) {
+        return false;
+    }
+    const std::optional<std::string> signature = platform::readWholeFile(sigPath);
+    return signature && updater::VerifyManifestSignature(bytes, *signature, key);
+}
+
+void CAutoUpdateMgrDlg::RemoveLeftovers(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::string dest;
+        if (updater::ResolveDownloadTarget(m_szAppDir, name, dest)) {
+            platform::removeLeftoverParts(dest);
         }
     }
-    return false;
+}
+
+std::vector<pid_t> CAutoUpdateMgrDlg::FindProgramProcesses(const std::string& name) {
+    std::vector<pid_t> found;
+    std::vector<platform::ProcessEntry> processes;
+    if (!m_system.snapshotProcesses(processes)) {
+        return found;
+    }
+    // The executable as the process list names it: links resolved.
+    const std::string path = m_szAppDir + name;
+    std::error_code ec;
+    const std::string resolved = fs::weakly_canonical(path, ec).string();
+    for (const platform::ProcessEntry& p : processes) {
+        if (p.uid == m_system.userId() && p.pid != ::getpid() && !p.exePath.empty() &&
+            (p.exePath == path || (!ec && p.exePath == resolved))) {
+            found.push_back(p.pid);
+        }
+    }
+    return found;
 }
 
 bool CAutoUpdateMgrDlg::KillRunningProgram(const std::string& target) {
-    platform::ProcessEntry p;
-    if (!FindProgramProcess(target, false, p) || !m_system.endProcess(p.pid)) {
-        return false;
+    for (const pid_t pid : FindProgramProcesses(target)) {
+        if (m_system.endProcess(pid)) {
+            m_endedPids.push_back(pid);
+        }
     }
-    m_endedPid = p.pid;
-    return true;
+    return !m_endedPids.empty();
 }
 
 bool CAutoUpdateMgrDlg::FindProgramWindow() {
-    platform::ProcessEntry p;
-    return FindProgramProcess(m_strProgramName, true, p);
+    return !FindProgramProcesses(m_strProgramName).empty();
+}
+
+void CAutoUpdateMgrDlg::StartProgramUnlessRunning() {
+    if (!FindProgramWindow()) {
+        m_system.startProgram(m_szAppDir + m_strProgramName, m_szAppDir);
+    }
 }
 
 void CAutoUpdateMgrDlg::LaunchProgramAndQuit() {
     if (m_progressDlg.IsOpen()) {
         m_progressDlg.DestroyWindow();
     }
-    if (!FindProgramWindow()) {
-        m_system.startProgram(m_szAppDir + m_strProgramName, m_szAppDir);
+    // Nothing left open keeps the run from ending: a window menu or an About box the
+    // user opened during the downloads closes with it.
+    if (m_menu) {
+        m_menu->close();
     }
+    if (m_aboutBox) {
+        m_aboutBox->EndDialog(platform::IDCANCEL);
+    }
+    StartProgramUnlessRunning();
     m_quitRequested = true;
     QMetaObject::invokeMethod(
         this, [this] { done(updater::kQuitExitCode); }, Qt::QueuedConnection);
 }
 
 void CAutoUpdateMgrDlg::DownloadNextFile() {
+    if (m_cancelled) {
+        m_updateQueue.clear();
+    }
     if (m_updateQueue.empty()) {
         LaunchProgramAndQuit();
         return;
@@ -195,6 +282,7 @@ void CAutoUpdateMgrDlg::DownloadNextFile() {
         dest.clear();  // refused: the worker reports it as a failed download
     }
     m_updateQueue.pop_back();
+    m_downloadParam.check = {entry.strSize, entry.strSha256};
     StartDownload(entry.strUrl, dest, entry.strSection, entry.strKey, entry.strVersion);
 }
 
@@ -223,7 +311,7 @@ void CAutoUpdateMgrDlg::StartDownload(std::string url, std::string file, std::st
 }
 
 int CAutoUpdateMgrDlg::OnDownloadProgress(uintptr_t, const DownloadProgressInfo* info) {
-    if (info == nullptr) {
+    if (info == nullptr || m_cancelled) {
         return 0;
     }
     switch (info->statusCode) {
@@ -235,10 +323,24 @@ int CAutoUpdateMgrDlg::OnDownloadProgress(uintptr_t, const DownloadProgressInfo*
             m_progressDlg.SetStatusText(QString::fromStdString(status));
             m_progressDlg.SetProgressRange(1, static_cast<int64_t>(info->progressMax));
             m_progressDlg.SetProgressStep(1);
+            if (info->progressMax == 0) {
+                // No size from the server: a bar that moves, and the bytes so far.
+                m_progressDlg.SetProgressBusy();
+                m_progressDlg.SetBytesText(
+                    QString::fromStdString(format(kBytesUnknownFormat, "0")));
+            }
             break;
         }
         case 5:
-            if (info->progress < info->progressMax) {
+            if (info->progressMax == 0) {
+                m_progressDlg.PumpWaitingMessages();
+                if (m_cancelled) {
+                    break;
+                }
+                m_progressDlg.SetBytesText(QString::fromStdString(
+                    format(kBytesUnknownFormat,
+                           FormatNumber(static_cast<double>(info->progress), 0).c_str())));
+            } else if (info->progress < info->progressMax) {
                 m_progressDlg.SetProgressPos(static_cast<int64_t>(info->progress));
                 const std::string bytes = format(
                     kBytesFormat, FormatNumber(static_cast<double>(info->progress), 0).c_str(),
@@ -282,6 +384,24 @@ bool CAutoUpdateMgrDlg::WriteLocalFileVersion(std::string section, std::string k
     return local.WriteString(std::move(section), std::move(key), std::move(value));
 }
 
+void CAutoUpdateMgrDlg::CancelDownloads() {
+    if (m_cancelled) {
+        return;
+    }
+    m_cancelled = true;
+    // The worker gives up at its next report or within about a second, shows no
+    // failure box, and its end then finds the queue empty and ends the run.
+    m_closing = true;
+    m_stopEvent.set();
+    m_progressDlg.DestroyWindow();
+}
+
+void CAutoUpdateMgrDlg::OpenAboutBox() {
+    CAboutDlg box(this);
+    m_aboutBox = &box;
+    box.DoModal();
+}
+
 void CAutoUpdateMgrDlg::keyPressEvent(QKeyEvent* event) {
     // Enter ends the dialog as Escape does: it has no buttons to press.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -305,10 +425,10 @@ void CAutoUpdateMgrDlg::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     QMenu menu(this);
+    m_menu = &menu;
     QAction* item = menu.addAction(about);
-    if (menu.exec(event->globalPos()) == item) {
-        CAboutDlg box(this);
-        box.DoModal();
+    if (menu.exec(event->globalPos()) == item && !m_quitRequested) {
+        OpenAboutBox();
     }
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
+#include <QPointer>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "updater/core/DownloadWorker.h"
 #include "updater/core/UpdateQueue.h"
 #include "updater/core/UpdaterSystem.h"
+#include "updater/ui/AboutDlg.h"
 #include "updater/ui/ProgDownloadDlg.h"
 #include "updater/ui/UiCaller.h"
 
@@ -33,6 +36,8 @@ public:
     static constexpr char kProgressCaption[] = "업데이트 중...";
     static constexpr char kStatusFormat[] = "총 %d개 파일 중 %d번째 파일 다운로드중...";
     static constexpr char kBytesFormat[] = "%sByte / %sByte";
+    // The bytes line of a download whose size the server did not give.
+    static constexpr char kBytesUnknownFormat[] = "%sByte";
     // How long an ended search program gets to let go of its files.
     static constexpr uint32_t kEndWaitMs = 3000;
 
@@ -41,14 +46,16 @@ public:
 
     // Creates the window (whose initialisation runs the check) and then runs the modal
     // loop unless the run has already ended. 18 once the search program was started
-    // (or found); 0 when the dialog was closed first.
+    // (or found); 0 when the dialog was closed first and this run ended no search
+    // program (one it ended is started again however the run ends).
     int RunModal();
 
     bool OnInitDialog() override;
     void GetAppDirectory();
     void RunUpdateCheck();
-    // Ends the first process of this user whose executable's file name is target
-    // (whole name, any letter case). True when one was ended.
+    // Ends every process of this user whose executable is the file target in the
+    // program directory; another folder's program of the same name is left alone.
+    // True when one was ended.
     bool KillRunningProgram(const std::string& target);
     // Whether the search program of this program directory already runs for this user.
     bool FindProgramWindow();
@@ -60,6 +67,11 @@ public:
     int OnDownloadFinished();
     // False when the local record could not be written (it is read-only, say).
     bool WriteLocalFileVersion(std::string section, std::string key, std::string value);
+    // The user closed the progress window: the download in progress and those queued
+    // after it are given up, and the run ends by starting the search program.
+    void CancelDownloads();
+    // The About box, as the window menu's item opens it.
+    void OpenAboutBox();
 
     int currentFile() const { return m_nCurrentFile; }
     int totalFiles() const { return m_nTotalFiles; }
@@ -67,6 +79,7 @@ public:
     const std::string& appDir() const { return m_szAppDir; }
     CProgDownloadDlg& progressDlg() { return m_progressDlg; }
     bool quitRequested() const { return m_quitRequested; }
+    bool cancelled() const { return m_cancelled; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -90,10 +103,21 @@ private:
     std::string MessageBoxTitle();
     int ShowMessage(const std::string& text, const std::string& caption,
                     platform::MessageBoxButtons buttons);
-    // The first process of this user (not this one) whose executable's file name is
-    // name, in any letter case; with inAppDir, only one started from the program
-    // directory. The one walk of the process list for ending and for finding it.
-    bool FindProgramProcess(const std::string& name, bool inAppDir, platform::ProcessEntry& out);
+    // The processes of this user (not this one) whose executable is the file name in
+    // the program directory. The one walk of the process list for ending and finding.
+    std::vector<pid_t> FindProgramProcesses(const std::string& name);
+    // Places the window where it will show (centred on its screen) before it shows, so
+    // the boxes of the check open centred over it rather than at the screen's corner.
+    void PlaceBeforeShowing();
+    // Tells a running worker to stop and waits for it.
+    void AbandonDownload();
+    // Starts the search program unless this folder's one already runs.
+    void StartProgramUnlessRunning();
+    // Removes what downloads killed in an earlier run left beside the manifest's files.
+    void RemoveLeftovers(const std::vector<std::string>& names);
+    // The manifest's bytes, checked against the signature when this build has a key.
+    // False when it cannot be fetched or its signature is missing or wrong.
+    bool FetchManifest(const std::string& manifestUrl, std::string& bytes);
 
     int m_nCurrentFile = 1;
     int m_nTotalFiles = 0;
@@ -111,5 +135,8 @@ private:
     Notifier m_notifier{this};
     bool m_quitRequested = false;
     bool m_recordFailureShown = false;  // the local record could not be written: said once
-    pid_t m_endedPid = 0;
+    bool m_cancelled = false;           // the user closed the progress window
+    std::vector<pid_t> m_endedPids;     // search programs this run ended
+    QPointer<CAboutDlg> m_aboutBox;     // open About box, closed when the run ends
+    QPointer<QMenu> m_menu;             // open window menu, likewise
 };

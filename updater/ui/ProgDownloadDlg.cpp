@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 #include "updater/core/FormatNumber.h"
 #include "updater/ui/UpdriftResources.h"
@@ -12,7 +13,8 @@ namespace updater {
 
 namespace {
 QPointer<QWidget> g_mainWindow;
-}
+QPointer<QWidget> g_progressWindow;  // while a progress window is open
+}  // namespace
 
 void SetAppMainWindow(QWidget* window) {
     g_mainWindow = window;
@@ -23,6 +25,9 @@ QWidget* AppMainWindow() {
 }
 
 QWidget* MessageBoxParent() {
+    if (g_progressWindow != nullptr && g_progressWindow->isVisible()) {
+        return g_progressWindow;
+    }
     QWidget* main = AppMainWindow();
     return main != nullptr && main->isEnabled() ? main : nullptr;
 }
@@ -62,15 +67,34 @@ bool CProgDownloadDlg::Open(QWidget* parent) {
             EnableOwnerAgain();
             return false;
         }
-        // A caption bar without a system menu, so no close box.
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        // A caption bar with a close box: closing cancels the downloads.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
         setFixedSize(size());
     } else {
         OnInitDialog();
     }
+    // Owned by the owner as window managers understand it: a transient window stays
+    // above the one it is transient for, and a modal owner does not block it.
+    winId();
+    if (m_pParentWnd != nullptr) {
+        m_pParentWnd->winId();
+        windowHandle()->setTransientParent(m_pParentWnd->windowHandle());
+        move(m_pParentWnd->frameGeometry().center() - rect().center());
+    }
     show();
+    raise();
+    activateWindow();
     m_open = true;
+    updater::g_progressWindow = this;
     return true;
+}
+
+void CProgDownloadDlg::SetProgressBusy() {
+    if (auto* bar = Item<QProgressBar>(kProgressId)) {
+        bar->setRange(0, 0);
+    }
+    SetDlgItemText(kPercentId, QString());
 }
 
 bool CProgDownloadDlg::OnInitDialog() {
@@ -149,8 +173,19 @@ void CProgDownloadDlg::DestroyWindow() {
     EnableOwnerAgain();
     hide();
     m_open = false;
+    if (updater::g_progressWindow == this) {
+        updater::g_progressWindow = nullptr;
+    }
+}
+
+void CProgDownloadDlg::OnCancel() {
+    if (m_open && m_onCancel) {
+        m_onCancel();
+    }
 }
 
 void CProgDownloadDlg::closeEvent(QCloseEvent* event) {
+    // The window goes when the handler destroys it, not by the toolkit's own close.
     event->ignore();
+    OnCancel();
 }

@@ -1,11 +1,13 @@
 // The download progress window: which file of how many, the bytes received and the
 // percentage as text and bar. One object serves every file of a run; while its window
 // is open the owner (the main dialog) is disabled, and it is enabled again when the
-// window goes.
+// window goes. It stays above its owner under any window manager (it is transient for
+// it), and closing it (close box, close request, Escape) asks to cancel the downloads.
 #pragma once
 
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 
 #include "platform/qt/Dialog.h"
 
@@ -17,9 +19,14 @@ public:
     explicit CProgDownloadDlg(unsigned captionId = 0);
     ~CProgDownloadDlg() override;
 
-    // Opens the window for parent (none: the application's main window, the owner).
-    // Opening while it is open keeps the open window.
+    // Opens the window for parent (none: the application's main window, the owner),
+    // above the owner and centred over it, and makes it the active window. Opening
+    // while it is open keeps the open window.
     bool Open(QWidget* parent);
+    // What closing the window does: called once per close request, Escape or close box.
+    void SetCancelHandler(std::function<void()> handler) { m_onCancel = std::move(handler); }
+    // A bar that moves without a percentage, for a download of unknown size.
+    void SetProgressBusy();
     void SetStatusText(const QString& text);
     void SetBytesText(const QString& text);
     // The bar always shows a percentage of low..high (64-bit: files over 4 GiB).
@@ -38,9 +45,9 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    // Enter and Escape leave the window open and the download running.
+    // Enter does nothing; Escape is a close request.
     void OnOK() override {}
-    void OnCancel() override {}
+    void OnCancel() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -52,6 +59,7 @@ private:
     bool m_open = false;
     bool m_built = false;  // the controls exist (built on the first Open)
     QPointer<QWidget> m_pParentWnd;
+    std::function<void()> m_onCancel;
 };
 
 namespace updater {
@@ -60,8 +68,9 @@ namespace updater {
 void SetAppMainWindow(QWidget* window);
 QWidget* AppMainWindow();
 
-// The owner of a message box: the main window, unless a progress window has disabled
-// it (a box owned by a disabled window could not be answered); then none.
+// The owner of a message box: the open progress window, which is above everything else
+// of ours; otherwise the main window when it is enabled (a box owned by a disabled
+// window could not be answered); otherwise none.
 QWidget* MessageBoxParent();
 
 }  // namespace updater

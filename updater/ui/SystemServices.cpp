@@ -10,6 +10,7 @@
 
 #include "platform/download/Connectivity.h"
 #include "platform/download/Download.h"
+#include "updater/core/ManifestSignature.h"
 
 namespace updater {
 
@@ -33,11 +34,13 @@ void SystemServices::deleteCacheEntry(const std::string& url) {
 }
 
 int SystemServices::downloadToFile(const std::string& url, const std::string& dest,
-                                   const ProgressFn& progress,
+                                   const FileCheck& check, const ProgressFn& progress,
                                    const std::function<bool()>& keepGoing) {
     platform::DownloadOptions options;
     options.keepGoing = keepGoing;
     options.stallMs = m_downloadStallMs;
+    options.expectedSize = check.size;
+    options.expectedSha256 = check.sha256;
     return platform::downloadToFile(url, dest, progress, options);
 }
 
@@ -94,6 +97,10 @@ bool SystemServices::startThread(std::function<void()> body, std::thread& out) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+std::string SystemServices::manifestPublicKey() {
+    return BuiltInManifestKey();
 }
 
 }  // namespace updater

@@ -25,8 +25,8 @@ public:
     bool isConnected() override;
     int fetchIntoCache(const std::string& url, std::string& cachedPath) override;
     void deleteCacheEntry(const std::string& url) override;
-    int downloadToFile(const std::string& url, const std::string& dest, const ProgressFn& progress,
-                       const std::function<bool()>& keepGoing) override;
+    int downloadToFile(const std::string& url, const std::string& dest, const FileCheck& check,
+                       const ProgressFn& progress, const std::function<bool()>& keepGoing) override;
     bool canWriteTo(const std::string& dir) override;
     bool makeDirectory(const std::string& path, bool& made) override;
     bool removeDirectory(const std::string& path) override;
@@ -38,6 +38,7 @@ public:
     uid_t userId() override;
     void debugOutput(const std::string& text) override;
     bool startThread(std::function<void()> body, std::thread& out) override;
+    std::string manifestPublicKey() override;
 
 protected:
     int64_t m_manifestDeadlineMs = kManifestDeadlineMs;

@@ -125,16 +125,113 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewFileModeTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(DownloadTest, ReplacedProgramKeepsItsModeWhateverItHolds) {
-    m_server.setFile("/f", "plain text now");
-    writeTarget(
-        "\x7f"
-        "ELF old",
-        0750);
-    ASSERT_EQ(download("/f"), platform::kDownloadOk) << m_error;
+struct ReplaceCase {
+    const char* name;
+    const char* installed;
+    const char* body;
+    bool replaced;
+};
+
+class ReplaceProgramTest : public DownloadTest, public testing::WithParamInterface<ReplaceCase> {};
+
+// A program is replaced only by a program (an error page answered with 200 would leave
+// nothing that runs); anything else is replaced by anything, and keeps its mode.
+TEST_P(ReplaceProgramTest, ProgramOnlyByProgramModeKept) {
+    const ReplaceCase& c = GetParam();
+    m_server.setFile("/f", c.body);
+    writeTarget(c.installed, 0750);
+    EXPECT_EQ(download("/f"), c.replaced ? platform::kDownloadOk : platform::kDownloadFailed)
+        << m_error;
+    EXPECT_EQ(target(), c.replaced ? c.body : c.installed);
     struct stat st {};
     ::stat(m_target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceProgramTest,
+    testing::Values(ReplaceCase{"ElfByHtml",
+                                "\x7f"
+                                "ELF old",
+                                "<html>file not available</html>", false},
+                    ReplaceCase{"ScriptByEmpty", "#!/bin/sh\n", "", false},
+                    ReplaceCase{"ElfByText",
+                                "\x7f"
+                                "ELF old",
+                                "plain text now", false},
+                    ReplaceCase{"ElfByElf",
+                                "\x7f"
+                                "ELF old",
+                                "\x7f"
+                                "ELF new",
+                                true},
+                    ReplaceCase{"ElfByScript",
+                                "\x7f"
+                                "ELF old",
+                                "#!/bin/sh\necho new\n", true},
+                    ReplaceCase{"ScriptByElf", "#!/bin/sh\n",
+                                "\x7f"
+                                "ELF new",
+                                true},
+                    ReplaceCase{"TextByHtml", "notes", "<html>new notes</html>", true},
+                    ReplaceCase{"EmptyByText", "", "text", true}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+struct CheckCase {
+    const char* name;
+    const char* size;
+    const char* sha256;
+    bool accepted;
+};
+
+class BodyCheckTest : public DownloadTest, public testing::WithParamInterface<CheckCase> {};
+
+// "abc": 3 bytes, SHA-256 ba7816bf...15ad.
+TEST_P(BodyCheckTest, SizeAndHashMustMatchWhenGiven) {
+    const CheckCase& c = GetParam();
+    m_server.setFile("/f", "abc");
+    writeTarget("installed", 0644);
+    platform::DownloadOptions options;
+    options.expectedSize = c.size;
+    options.expectedSha256 = c.sha256;
+    EXPECT_EQ(download("/f", options),
+              c.accepted ? platform::kDownloadOk : platform::kDownloadFailed)
+        << m_error;
+    EXPECT_EQ(target(), c.accepted ? "abc" : "installed");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+constexpr char kAbcSha[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr char kAbcShaUpper[] = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+constexpr char kOtherSha[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ae";
+
+INSTANTIATE_TEST_SUITE_P(Cases, BodyCheckTest,
+                         testing::Values(CheckCase{"NoneGiven", "", "", true},
+                                         CheckCase{"SizeRight", "3", "", true},
+                                         CheckCase{"SizeWrong", "4", "", false},
+                                         CheckCase{"SizeNotANumber", "3 bytes", "", false},
+                                         CheckCase{"SizeNegative", "-3", "", false},
+                                         CheckCase{"HashRight", "", kAbcSha, true},
+                                         CheckCase{"HashUpperCase", "3", kAbcShaUpper, true},
+                                         CheckCase{"HashWrong", "3", kOtherSha, false},
+                                         CheckCase{"HashCut", "", "ba7816bf", false}),
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DownloadTest, LeftoversOfAKilledDownloadAreRemovedOthersKept) {
+    for (const char* name :
+         {".file.bin.part-aB3xY9", ".file.bin.part-000000", ".file.bin.part-abc",
+          ".other.bin.part-aB3xY9", "file.bin.part-aB3xY9", ".file.bin.part-a.c-x_"}) {
+        std::ofstream(m_dir + "/" + name) << "left";
+    }
+    fs::create_directory(m_dir + "/.file.bin.part-dir123");
+    EXPECT_EQ(platform::removeLeftoverParts(m_target), 2);
+    EXPECT_FALSE(fs::exists(m_dir + "/.file.bin.part-aB3xY9"));
+    EXPECT_FALSE(fs::exists(m_dir + "/.file.bin.part-000000"));
+    EXPECT_EQ(filesInDir(), 5u);
+    EXPECT_EQ(platform::removeLeftoverParts(m_dir + "/missing/x"), 0);
 }
 
 // Names up to the file system's limit: the temporary name beside them must fit too.

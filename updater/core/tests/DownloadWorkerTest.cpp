@@ -28,13 +28,16 @@ public:
     std::vector<std::string> made;     // folders made, in order
     std::vector<std::string> removed;  // folders removed, in order
     int downloads = 0;
+    std::vector<std::string> checks;  // "size/sha256" handed to each download
 
     bool isConnected() override { return connected; }
     int fetchIntoCache(const std::string&, std::string&) override { return 1; }
     void deleteCacheEntry(const std::string& url) override { deletedCache.push_back(url); }
-    int downloadToFile(const std::string&, const std::string&, const updater::ProgressFn& progress,
+    int downloadToFile(const std::string&, const std::string&, const updater::FileCheck& check,
+                       const updater::ProgressFn& progress,
                        const std::function<bool()>& keepGoing) override {
         ++downloads;
+        checks.push_back(check.size + "/" + check.sha256);
         for (const Step& s : steps) {
             if (!keepGoing() || !progress(s.progress, s.max, s.status)) {
                 aborted = true;
@@ -71,6 +74,7 @@ public:
         out = std::thread(std::move(body));
         return true;
     }
+    std::string manifestPublicKey() override { return {}; }
 };
 
 // Records what the worker tells the dialog; every call comes from the worker thread.
@@ -120,6 +124,7 @@ protected:
 };
 
 TEST_F(DownloadWorkerTest, SuccessPassesStatusesAndKeepsFlag) {
+    m_param.check = {"10", "ab12"};
     m_system.steps = {{0, 10, 4}, {5, 10, 5}, {10, 10, 5}, {10, 10, 6}, {0, 0, 0}, {0, 0, 99}};
     run();
     EXPECT_EQ(m_notifier.statuses, (std::vector<int>{4, 5, 5, 6, 26, 26}));
@@ -127,6 +132,7 @@ TEST_F(DownloadWorkerTest, SuccessPassesStatusesAndKeepsFlag) {
     EXPECT_EQ(g_bDownloadOk, 1);
     EXPECT_EQ(m_system.debug, std::vector<std::string>{"http://h/u/f"});
     EXPECT_EQ(m_system.deletedCache, std::vector<std::string>{"http://h/u/f"});
+    EXPECT_EQ(m_system.checks, std::vector<std::string>{"10/ab12"});
 }
 
 struct FailCase {

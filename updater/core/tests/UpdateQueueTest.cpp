@@ -107,3 +107,25 @@ TEST(UpdateQueue, ManifestAddressAndAbsurdCountIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdateQueue, SizeAndHashTravelWithTheEntryAndEveryNameIsListed) {
+    const fs::path dir = fs::temp_directory_path() / ("queue-check-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream((dir / "l.ini").string()) << "[updatefiles]\nupdatefile1:Ver=1\n";
+    CIniFile local((dir / "l.ini").string());
+    CIniFile manifest((dir / "m.ini").string(),
+                      "[updatefiles]\nNumber=2\nupdatefile0:Ver=2\nupdatefile0:Name=a\n"
+                      "updatefile0:Size=3\nupdatefile0:sha256=ABCD\n"
+                      "updatefile1:Ver=1\nupdatefile1:Name=b\nupdatefile1:Size=9\n");
+    std::vector<std::string> names;
+    const auto queue = updater::BuildUpdateQueue(local, manifest, "u", &names);
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].strSize, "3");
+    EXPECT_EQ(queue[0].strSha256, "ABCD");  // key names match in any letter case
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    fs::remove_all(dir);
+}
+
+}  // namespace
