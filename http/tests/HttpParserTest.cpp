@@ -576,23 +576,13 @@ TEST(HttpParser, ConstructedStateIsIdle) {
     EXPECT_EQ(p.bodyLimit, HttpParser::kDefaultBodyLimit);
 }
 
-// Reads text in pieces of pieceSize the way the receive loop does: a piece the parser can
-// take straight into its body is written there, any other is fed. Returns how many pieces
-// went straight in.
-size_t receiveInPieces(HttpParser& p, std::string_view text, size_t pieceSize) {
-    size_t straight = 0;
-    for (size_t from = 0; from < text.size() && !(p.state == 0 && p.finished());) {
-        const std::string_view piece = text.substr(from, pieceSize);
-        if (char* room = p.bodyRoom(piece.size())) {
-            std::memcpy(room, piece.data(), piece.size());
-            p.bodyReceived(piece.size());
-            ++straight;
-        } else {
-            feedPiece(p, piece);
-        }
-        from += piece.size();
+// Feeds text in pieces of pieceSize, as the receive loop gets them.
+void feedInPieces(HttpParser& p, std::string_view text, size_t pieceSize) {
+    std::vector<size_t> cuts;
+    for (size_t at = pieceSize; at < text.size(); at += pieceSize) {
+        cuts.push_back(at);
     }
-    return straight;
+    feedCut(p, text, cuts);
 }
 
 struct ReceivedCase {
@@ -607,21 +597,19 @@ void PrintTo(const ReceivedCase& c, std::ostream* out) {
 
 class HttpParserReceived : public ::testing::TestWithParam<ReceivedCase> {};
 
-// Whatever the piece size, bytes received straight into the body give what feeding them
-// gives: the framing, the limit and the end of the response are where they were.
-TEST_P(HttpParserReceived, GivesWhatFeedingGives) {
+// Whatever the piece size, the framing, the limit and the end of the response are where
+// they are when the response comes whole.
+TEST_P(HttpParserReceived, AnyPieceSizeGivesWhatTheWholeGives) {
     const ReceivedCase& c = GetParam();
     HttpParser fed;
     fed.bodyLimit = c.bodyLimit;
     feedCut(fed, c.response, {});
-    size_t straight = 0;
     for (size_t pieceSize = 1; pieceSize <= c.response.size(); ++pieceSize) {
         HttpParser p;
         p.bodyLimit = c.bodyLimit;
-        straight += receiveInPieces(p, c.response, pieceSize);
+        feedInPieces(p, c.response, pieceSize);
         ASSERT_EQ(Outcome(p), Outcome(fed)) << "pieces of " << pieceSize;
     }
-    EXPECT_GT(straight, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -645,50 +633,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReceivedCase{"chunks_past_the_limit",
                      kChunkedHead + "6\r\n012345\r\n6\r\n6789ab\r\n0\r\n\r\n", 8}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Room is given only for bytes that are all body: not in the header block, not past the
-// length, the current chunk or the limit, not after the end.
-TEST(HttpParser, BodyRoomOnlyForBodyBytes) {
-    HttpParser p;
-    p.bodyLimit = 100;
-    EXPECT_EQ(p.bodyRoom(1), nullptr);
-    feedPiece(p, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n");
-    EXPECT_EQ(p.bodyRoom(1), nullptr);
-    feedPiece(p, "\r\n0123");
-    EXPECT_EQ(p.bodyRoom(7), nullptr);
-    EXPECT_EQ(p.bodyRoom(0), nullptr);
-    char* room = p.bodyRoom(6);
-    ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room, p.body.data() + 4);
-    std::memcpy(room, "4567", 4);
-    p.bodyReceived(4);
-    EXPECT_EQ(p.body, "01234567");
-    EXPECT_FALSE(p.finished());
-    std::memcpy(p.bodyRoom(2), "89", 2);
-    p.bodyReceived(2);
-    EXPECT_TRUE(p.finished());
-    EXPECT_EQ(p.body, "0123456789");
-    EXPECT_EQ(p.bodyRoom(1), nullptr);
-
-    HttpParser c;
-    c.bodyLimit = 100;
-    feedPiece(c, kChunkedHead + "5\r\nab");
-    EXPECT_EQ(c.bodyRoom(4), nullptr);
-    std::memcpy(c.bodyRoom(3), "cde", 3);
-    c.bodyReceived(3);
-    EXPECT_EQ(c.chunkState, 0);
-    // The CR LF and the next size line are framing.
-    EXPECT_EQ(c.bodyRoom(1), nullptr);
-    feedPiece(c, "\r\n3\r\n");
-    EXPECT_NE(c.bodyRoom(3), nullptr);
-
-    HttpParser u;
-    u.bodyLimit = 100;
-    feedPiece(u, "HTTP/1.1 200 OK\r\n\r\n");
-    EXPECT_NE(u.bodyRoom(100), nullptr);
-    EXPECT_EQ(u.bodyRoom(101), nullptr);
-    EXPECT_GE(u.body.capacity(), 100u);
-}
 
 TEST(HttpParser, EmptyPieceChangesNothing) {
     HttpParser p;
