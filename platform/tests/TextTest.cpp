@@ -113,10 +113,37 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(kNfdBogoseo) + "\xFF"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NfcPath, EachComponentOnItsOwn) {
-    EXPECT_EQ(toNfcPath(std::string("/home/") + kNfdBogoseo + "/bad\xFF/" + kNfdBogoseo),
-              std::string("/home/") + kNfcBogoseo + "/bad\xFF/" + kNfcBogoseo);
-    EXPECT_EQ(toNfcPath("/"), "/");
+struct NameCase {
+    const char* label;
+    std::string onDisk;
+    std::string text;
+};
+
+class NameText : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameText, ReadsUtf8ThenCodePage949) {
+    EXPECT_EQ(nameText(GetParam().onDisk), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameText,
+    ::testing::Values(NameCase{"ascii", "report.doc", "report.doc"},
+                      NameCase{"utf8_composed", std::string(kNfcBogoseo) + ".hwp",
+                               std::string(kNfcBogoseo) + ".hwp"},
+                      NameCase{"utf8_decomposed", std::string(kNfdBogoseo) + ".hwp",
+                               std::string(kNfcBogoseo) + ".hwp"},
+                      // 한글_cp949.hwp in code page 949 bytes.
+                      NameCase{"cp949", "\xC7\xD1\xB1\xDB_cp949.hwp",
+                               "\xED\x95\x9C\xEA\xB8\x80_cp949.hwp"},
+                      // Neither UTF-8 nor code page 949 (no lead byte 0xFF; a lead byte cut off).
+                      NameCase{"neither", "bad\xFFname", "bad\xFFname"},
+                      NameCase{"cut_lead_byte", "x\xC7", "x\xC7"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PathText, EachComponentOnItsOwn) {
+    EXPECT_EQ(pathText(std::string("/home/") + kNfdBogoseo + "/bad\xFF/\xC7\xD1/" + kNfdBogoseo),
+              std::string("/home/") + kNfcBogoseo + "/bad\xFF/\xED\x95\x9C/" + kNfcBogoseo);
+    EXPECT_EQ(pathText("/"), "/");
 }
 
 TEST(Utf8, Utf16LengthIsTheLengthOfTheWideForm) {
