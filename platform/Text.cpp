@@ -49,6 +49,11 @@ Converter& toCp949() {
     return c;
 }
 
+Converter& utf8ToCp949() {
+    thread_local Converter c("CP949", "UTF-8");
+    return c;
+}
+
 Converter& fromCp949() {
     thread_local Converter c("UTF-16LE", "CP949");
     return c;
@@ -255,8 +260,17 @@ void appendUtf8AsAnsi(std::string& out, std::string_view utf8) {
         out.append(utf8);
         return;
     }
-    // A byte that is not UTF-8 gives U+FFFD, which has no form: '?', as through UTF-16.
-    appendAnsi(out, fromUtf8(utf8));
+    // In one step where every character has a form (the walk converts a name per entry);
+    // otherwise as through UTF-16, where a byte that is not UTF-8 gives U+FFFD: '?'.
+    Converter& cv = utf8ToCp949();
+    const size_t start = out.size();
+    out.resize(start + utf8.size() + 16);  // no character grows from UTF-8 to code page 949
+    const long n =
+        cv.ok() ? cv.convert(utf8.data(), utf8.size(), out.data() + start, out.size() - start) : -1;
+    out.resize(n >= 0 ? start + static_cast<size_t>(n) : start);
+    if (n < 0) {
+        appendAnsi(out, fromUtf8(utf8));
+    }
 }
 
 size_t utf16Length(std::string_view s) {
@@ -266,19 +280,25 @@ size_t utf16Length(std::string_view s) {
 }
 
 std::string toNfc(std::string_view utf8) {
-    if (isAscii(utf8)) {
+    // Names are nearly all Latin and composed syllables, which never compose further: the
+    // walk asks for one per entry, and the library's call would double its time.
+    bool composed = true;
+    decodeUtf8(utf8, [&](uint32_t cp) {
+        composed = composed && (cp < 0x300 || (cp >= 0xAC00 && cp <= 0xD7A3));
+    });
+    if (composed) {
         return std::string(utf8);
     }
     const auto* in = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-    utf8proc_uint8_t* composed = nullptr;
+    utf8proc_uint8_t* result = nullptr;
     const utf8proc_ssize_t n =
-        utf8proc_map(in, static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
+        utf8proc_map(in, static_cast<utf8proc_ssize_t>(utf8.size()), &result,
                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     // Not valid UTF-8: left to the callers' substitutes.
     std::string out =
         n < 0 ? std::string(utf8)
-              : std::string(reinterpret_cast<const char*>(composed), static_cast<size_t>(n));
-    std::free(composed);
+              : std::string(reinterpret_cast<const char*>(result), static_cast<size_t>(n));
+    std::free(result);
     return out;
 }
 

@@ -76,6 +76,20 @@ TEST(Utf8, InvalidBytesGetSubstitutesAndValidOnesRoundTrip) {
     EXPECT_EQ(ansiToUtf8("\xB3\xBB x"), "\xEB\x82\xB4 x");
 }
 
+// Appending the code page form of UTF-8 gives what the way through UTF-16 gives, for text
+// that converts in one step and for text with bytes or characters that have no form.
+TEST(Utf8, AppendedAsAnsiLikeThroughUtf16) {
+    for (const std::string utf8 : {"plain", "\xEB\x82\xB4 x",
+                                   "a\xFF"
+                                   "b",
+                                   "\xC0\xAF", "\xED\xA0\x80", "\xF0\x9F\x98\x80\xEB\x82\xB4",
+                                   "caf\xC3\xA9 \xC5\xB5", "\xEF\xBF\xBD", "\xE1\x84"}) {
+        std::string out = "kept/";
+        appendUtf8AsAnsi(out, utf8);
+        EXPECT_EQ(out, "kept/" + utf8ToAnsi(utf8)) << utf8;
+    }
+}
+
 struct NfcCase {
     const char* label;
     std::string in;
