@@ -1,7 +1,8 @@
 // Response parser time on a realistic response (a server's usual 552-byte head and a 16 KiB
 // page), framed by Content-Length or chunked coding, fed whole or in 1460-byte pieces as they
 // come off the wire, to one parser kept for every response as a client keeps it. "ratio" is
-// the time of one response over that of one memcpy of the same bytes, in the same run.
+// the time of one response over that of one memcpy of the same bytes, in the same run (the
+// benchmark's own loop is short: the counters come from the ratio's own timing).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,10 +126,10 @@ void BM_Chunked1460(benchmark::State& s) {
     run(s, chunkedResponse(), kSegment);
 }
 
-BENCHMARK(BM_ContentLengthWhole)->MinTime(0.1);
-BENCHMARK(BM_ContentLength1460)->MinTime(0.1);
-BENCHMARK(BM_ChunkedWhole)->MinTime(0.1);
-BENCHMARK(BM_Chunked1460)->MinTime(0.1);
+BENCHMARK(BM_ContentLengthWhole)->Iterations(1000);
+BENCHMARK(BM_ContentLength1460)->Iterations(1000);
+BENCHMARK(BM_ChunkedWhole)->Iterations(1000);
+BENCHMARK(BM_Chunked1460)->Iterations(1000);
 
 }  // namespace
 

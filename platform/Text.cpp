@@ -307,7 +307,7 @@ std::string nameText(std::string_view onDisk) {
         return toNfc(onDisk);
     }
     std::u16string wide;
-    return wholeFromAnsi(onDisk, wide) ? toUtf8(wide) : std::string(onDisk);
+    return wholeFromAnsi(onDisk, wide) ? toNfc(toUtf8(wide)) : std::string(onDisk);
 }
 
 std::string toUtf8(std::u16string_view w) {

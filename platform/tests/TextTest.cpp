@@ -141,17 +141,20 @@ TEST_P(NameText, ReadsUtf8ThenCodePage949) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameText,
-    ::testing::Values(NameCase{"ascii", "report.doc", "report.doc"},
-                      NameCase{"utf8_composed", std::string(kNfcBogoseo) + ".hwp",
-                               std::string(kNfcBogoseo) + ".hwp"},
-                      NameCase{"utf8_decomposed", std::string(kNfdBogoseo) + ".hwp",
-                               std::string(kNfcBogoseo) + ".hwp"},
-                      // 한글_cp949.hwp in code page 949 bytes.
-                      NameCase{"cp949", "\xC7\xD1\xB1\xDB_cp949.hwp",
-                               "\xED\x95\x9C\xEA\xB8\x80_cp949.hwp"},
-                      // Neither UTF-8 nor code page 949 (no lead byte 0xFF; a lead byte cut off).
-                      NameCase{"neither", "bad\xFFname", "bad\xFFname"},
-                      NameCase{"cut_lead_byte", "x\xC7", "x\xC7"}),
+    ::testing::Values(
+        NameCase{"ascii", "report.doc", "report.doc"},
+        NameCase{"utf8_composed", std::string(kNfcBogoseo) + ".hwp",
+                 std::string(kNfcBogoseo) + ".hwp"},
+        NameCase{"utf8_decomposed", std::string(kNfdBogoseo) + ".hwp",
+                 std::string(kNfcBogoseo) + ".hwp"},
+        // 한글_cp949.hwp in code page 949 bytes.
+        NameCase{"cp949", "\xC7\xD1\xB1\xDB_cp949.hwp", "\xED\x95\x9C\xEA\xB8\x80_cp949.hwp"},
+        // Composed like any other name: the Hanja that code page 949 holds twice read as
+        // the one character they compose to.
+        NameCase{"cp949_compatibility_hanja", "\xC4\xFE\xEB\xBB", "\xED\x80\xBC\xE5\x85\xAD"},
+        // Neither UTF-8 nor code page 949 (no lead byte 0xFF; a lead byte cut off).
+        NameCase{"neither", "bad\xFFname", "bad\xFFname"},
+        NameCase{"cut_lead_byte", "x\xC7", "x\xC7"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PathText, EachComponentOnItsOwn) {
