@@ -8,10 +8,6 @@
 
 #include <time.h>
 #include <algorithm>
-#include <span>
-#include <type_traits>
-#include <vector>
-
 #include <cstdint>
 
 namespace benchratio {
@@ -47,81 +43,22 @@ double batchNsPerCall(F& fn, int64_t calls) {
     return (threadCpuNs() - start) / double(calls);
 }
 
-// A job to leave out of ours, in reportPlacedRatios: none.
-struct NoPart {
-    void operator()() const {}
-};
-
-// The middle value (the mean of the two middle ones for an even count).
-inline double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return (values[(n - 1) / 2] + values[n / 2]) / 2;
-}
-
-// Records ours and the reference in ns per call, and ours divided by the reference. The two
-// are timed in alternating batches and each keeps its best, so that a busy spell of the
-// machine weighs on both alike. A job whose time depends on where its bytes lie is timed at
-// several placements, and its median taken: for the references, "ref_ns" and "ratio", with
-// "ref_best_ns" and "ratio_best" for the fastest one; for ours, "ns" (and "ns_spread", the
-// slowest placement over the fastest). With a part (a share of ours that is not ours to
-// speed up, such as the system's reads in a receive loop), it is timed alone in the same
-// rounds: "part_ns", and "ratio_past_part", ours less the part over the median reference.
-template <typename Ours, typename Reference, typename Part = NoPart>
-void reportPlacedRatios(benchmark::State& state, std::span<Ours> ours,
-                        std::span<Reference> references, Part&& part = NoPart{}) {
-    constexpr bool kHasPart = !std::is_same_v<std::remove_cvref_t<Part>, NoPart>;
-    std::vector<int64_t> oursCalls, calls;
-    for (Ours& placed : ours) {
-        oursCalls.push_back(callsPerBatch(placed));
-    }
-    const int64_t partCalls = kHasPart ? callsPerBatch(part) : 0;
-    for (Reference& reference : references) {
-        calls.push_back(callsPerBatch(reference));
-    }
-    std::vector<double> oursNs(ours.size(), 1e300);
-    double partNs = 1e300;
-    std::vector<double> referenceNs(references.size(), 1e300);
-    for (int round = 0; round < 9; ++round) {
-        for (size_t i = 0; i < ours.size(); ++i) {
-            oursNs[i] = std::min(oursNs[i], batchNsPerCall(ours[i], oursCalls[i]));
-        }
-        if constexpr (kHasPart) {
-            partNs = std::min(partNs, batchNsPerCall(part, partCalls));
-        }
-        for (size_t i = 0; i < references.size(); ++i) {
-            referenceNs[i] = std::min(referenceNs[i], batchNsPerCall(references[i], calls[i]));
-        }
-    }
-    const double oursMedian = median(oursNs);
-    const double referenceMedian = median(referenceNs);
-    state.counters["ns"] = oursMedian;
-    state.counters["ref_ns"] = referenceMedian;
-    state.counters["ratio"] = oursMedian / referenceMedian;
-    if (ours.size() > 1) {
-        state.counters["ns_spread"] = *std::max_element(oursNs.begin(), oursNs.end()) /
-                                      *std::min_element(oursNs.begin(), oursNs.end());
-    }
-    if (references.size() > 1) {
-        const double best = *std::min_element(referenceNs.begin(), referenceNs.end());
-        state.counters["ref_best_ns"] = best;
-        state.counters["ratio_best"] = oursMedian / best;
-    }
-    if constexpr (kHasPart) {
-        state.counters["part_ns"] = partNs;
-        state.counters["ratio_past_part"] = (oursMedian - partNs) / referenceMedian;
-    }
-}
-
-// The same for ours at one placement.
-template <typename Ours, typename Reference>
-void reportRatios(benchmark::State& state, Ours&& ours, std::span<Reference> references) {
-    reportPlacedRatios(state, std::span<std::remove_reference_t<Ours>>(&ours, 1), references);
-}
-
+// Records ours and the reference in ns per call ("ns", "ref_ns"), and ours divided by the
+// reference ("ratio"). The two are timed in alternating batches and each keeps its best, so
+// that a busy spell of the machine weighs on both alike.
 template <typename Ours, typename Reference>
 void reportRatio(benchmark::State& state, Ours&& ours, Reference&& reference) {
-    reportRatios(state, ours, std::span<std::remove_reference_t<Reference>>(&reference, 1));
+    const int64_t oursCalls = callsPerBatch(ours);
+    const int64_t referenceCalls = callsPerBatch(reference);
+    double oursNs = 1e300;
+    double referenceNs = 1e300;
+    for (int round = 0; round < 9; ++round) {
+        oursNs = std::min(oursNs, batchNsPerCall(ours, oursCalls));
+        referenceNs = std::min(referenceNs, batchNsPerCall(reference, referenceCalls));
+    }
+    state.counters["ns"] = oursNs;
+    state.counters["ref_ns"] = referenceNs;
+    state.counters["ratio"] = oursNs / referenceNs;
 }
 
 }  // namespace benchratio

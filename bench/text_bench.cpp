@@ -18,7 +18,7 @@ void BM_ToAnsiHangulPath(benchmark::State& state) {
 }
 BENCHMARK(BM_ToAnsiHangulPath);
 
-// A path with characters that have no code page form takes the slow road.
+// A path with characters that have no code page form is converted a character at a time.
 void BM_ToAnsiUnconvertiblePath(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(platform::toAnsi(kOddPath));

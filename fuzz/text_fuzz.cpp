@@ -19,6 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (platform::fromUtf8(platform::toUtf8(fromU8)) != fromU8) {
         __builtin_trap();
     }
+    // The one-step code page form of UTF-8 is the one through UTF-16.
+    std::string narrow;
+    platform::appendUtf8AsAnsi(narrow, bytes);
+    if (narrow != platform::utf8ToAnsi(bytes)) {
+        __builtin_trap();
+    }
+    // A name's text is read once: reading it again changes nothing.
+    const std::string text = platform::nameText(bytes);
+    if (platform::nameText(text) != text) {
+        __builtin_trap();
+    }
+    (void)platform::pathText(bytes);
     // The bytes taken as UTF-16 (any surrogates) never trip the encoders.
     std::u16string wide(size / 2, u'\0');
     for (size_t i = 0; i + 1 < size; i += 2) {

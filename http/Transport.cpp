@@ -193,18 +193,11 @@ void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int
         }
         const size_t want =
             available == 0 ? kProbeBytes : std::min(static_cast<size_t>(available), kMaxReadBytes);
-        // Body bytes are read straight into the body when all of them are body: one copy
-        // of each fewer.
-        char* to = parser.bodyRoom(want);
-        const bool straight = to != nullptr;
-        if (!straight) {
-            // Grown only: each resize up would clear the bytes it adds.
-            if (buffer.size() < want) {
-                buffer.resize(want);
-            }
-            to = buffer.data();
+        // Grown only: each resize up would clear the bytes it adds.
+        if (buffer.size() < want) {
+            buffer.resize(want);
         }
-        const long got = channel.receive(to, want);
+        const long got = channel.receive(buffer.data(), want);
         if (got == net::kWouldBlock) {
             continue;
         }
@@ -216,14 +209,12 @@ void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int
             return;
         }
         const char* begin = buffer.data();
-        if (straight) {
-            parser.bodyReceived(static_cast<size_t>(got));
-        } else if (parser.state == 2) {
+        if (parser.state == HttpParser::kInBody) {
             parser.feedBody(begin, begin + got);
         } else {
             parser.feedHeaders(begin, begin + got);
         }
-        if (parser.state == 0 || parser.finished()) {
+        if (parser.state == HttpParser::kIdle || parser.finished()) {
             return;
         }
     }

@@ -1,15 +1,11 @@
 #include "localsearch/LocalSearch.h"
 
-#include <atomic>
-
 #include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/FileFinder.h"
 #include "platform/Text.h"
 
 namespace {
-
-std::atomic<LocalSleepFn> g_sleep{nullptr};
 
 void realSleep(uint32_t ms) {
     platform::sleepMs(ms);
@@ -21,7 +17,6 @@ struct WalkScratch {
     std::string utf8Term;  // the composed term in UTF-8, matched against composed names
     std::string narrow;    // shown (composed, code page 949) form of the current path
     std::string status;
-    std::string composed;
 };
 
 bool endsWithSlash(const std::string& s) {
@@ -46,7 +41,7 @@ void walkFolder(const LocalWalk& walk, WalkScratch& scratch, const std::string& 
             const std::string& exact = finder.exactPath();
             // Composed text holds the composed term exactly where its wide form holds the
             // term's wide form, so the UTF-8 bytes are compared.
-            const std::string_view name = platform::toNfc(finder.exactName(), scratch.composed);
+            const std::string name = platform::nameText(finder.exactName());
             if (!endsWithSlash(scratch.narrow)) {
                 scratch.narrow.push_back('/');
             }
@@ -57,7 +52,7 @@ void walkFolder(const LocalWalk& walk, WalkScratch& scratch, const std::string& 
                 walk.handle.setLocalStatus(scratch.status);
                 remembered = exact;
             }
-            if (name.find(scratch.utf8Term) != std::string_view::npos) {
+            if (name.find(scratch.utf8Term) != std::string::npos) {
                 SearchResult r;
                 r.name = scratch.narrow.substr(nameStart);
                 r.type = LocalEntryType(r.name, finder.isFolder());
@@ -95,10 +90,9 @@ uint32_t LocalSearchProc(SearchHandle handle) {
     // Composed like the names it is compared with.
     const std::u16string term = platform::fromUtf8(
         platform::toNfc(platform::toUtf8(platform::fromAnsi(handle.searchTerm()))));
-    const LocalSleepFn sleep = g_sleep.load() ? g_sleep.load() : realSleep;
     // No check of the flag between drives: each walk checks it before its first entry.
     for (const std::string& root : drives.roots) {
-        const LocalWalk walk{handle, term, drives.fences, root, sleep};
+        const LocalWalk walk{handle, term, drives.fences, root, realSleep};
         SearchFolder(walk, root);
     }
     handle.finish();
@@ -108,10 +102,6 @@ uint32_t LocalSearchProc(SearchHandle handle) {
 void SearchFolder(const LocalWalk& walk, const std::string& folder) {
     WalkScratch scratch;
     scratch.utf8Term = platform::toUtf8(walk.term);
-    scratch.narrow = platform::toAnsi(platform::fromUtf8(platform::toNfcPath(folder)));
+    scratch.narrow = platform::toAnsi(platform::fromUtf8(platform::pathText(folder)));
     walkFolder(walk, scratch, folder, platform::utf16Length(folder));
-}
-
-void setLocalSearchSleep(LocalSleepFn sleep) {
-    g_sleep.store(sleep);
 }

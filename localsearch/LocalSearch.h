@@ -35,10 +35,6 @@ uint32_t LocalSearchProc(SearchHandle handle);
 // Walks one folder (exact path) and, through recursion, everything below it.
 void SearchFolder(const LocalWalk& walk, const std::string& folder);
 
-// Replaces the walk's sleep for the walks that start afterwards (nullptr: the real one).
-// Only for measuring the walk's own work; the program never calls it.
-void setLocalSearchSleep(LocalSleepFn sleep);
-
 // The type column of a local entry (narrow): kFolderType for a folder, else the part of
 // the name after its last '.', or the whole name when it has none.
 std::string LocalEntryType(const std::string& narrowName, bool isFolder);

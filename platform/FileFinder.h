@@ -3,12 +3,14 @@
 // (the bytes on disk, for opening and for going deeper), and whether it is a folder.
 // Symbolic links are never followed: a link is an entry, never a folder. A folder that
 // is a mount point other than the walk's own root is not listed, so a walk never
-// crosses into another file system. The wide forms are composed (NFC), so a name stored
-// decomposed shows and matches like the composed one; names that are not valid UTF-8
+// crosses into another file system. The wide forms are the names' text (platform::nameText):
+// composed (NFC), so a name stored decomposed shows and matches like the composed one; a
+// name in code page 949 bytes shows as its Korean text; other names that are not valid UTF-8
 // get substitutes there. The exact forms keep the bytes on disk.
 #pragma once
 
-#include <memory>
+#include <dirent.h>
+
 #include <set>
 #include <string>
 
@@ -30,7 +32,7 @@ public:
     // Moves to the next entry, "." and ".." included; false at the end.
     bool next();
 
-    // Composed (NFC) wide forms; path() composes each component on its own.
+    // Wide forms of the names' text; path() reads each component on its own.
     std::u16string name() const;
     std::u16string path() const;
     const std::string& exactName() const { return m_name; }
@@ -41,12 +43,7 @@ public:
     void close();
 
 private:
-    // The folder is read in batches of entries straight from the kernel: a walk opens
-    // thousands of folders, and this saves the directory stream's extra calls on each.
-    int m_fd = -1;
-    std::unique_ptr<char[]> m_batch;
-    size_t m_batchPos = 0;
-    size_t m_batchEnd = 0;
+    DIR* m_dir = nullptr;
     std::string m_folder;
     std::string m_name;
     std::string m_path;

@@ -5,10 +5,8 @@
 
 #include <utf8proc.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace platform {
 
@@ -51,6 +49,11 @@ Converter& toCp949() {
     return c;
 }
 
+Converter& utf8ToCp949() {
+    thread_local Converter c("CP949", "UTF-8");
+    return c;
+}
+
 Converter& fromCp949() {
     thread_local Converter c("UTF-16LE", "CP949");
     return c;
@@ -63,81 +66,44 @@ bool isLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// The code page 949 form of each character of the basic plane, filled a block of 256
-// characters at a time on first use, from the same conversion as a whole text takes
-// (code page 949 is stateless, so a text converts to its characters' forms in a row).
-// A walk converts a name per entry; this spares it a conversion call each time.
-class Cp949Table {
-public:
-    static constexpr uint16_t kNone = 0xFFFF;  // no form: '?'
-
-    // Below 0x100: one byte; otherwise lead byte * 256 + trail byte.
-    uint16_t operator[](char16_t c) {
-        const size_t block = c >> 8;
-        if (!m_ready[block].load(std::memory_order_acquire)) {
-            std::lock_guard<std::mutex> lock(m_fillMutex);
-            if (!m_ready[block].load(std::memory_order_relaxed)) {
-                fill(block);
-                m_ready[block].store(true, std::memory_order_release);
-            }
-        }
-        return m_forms[c];
+// The UTF-16LE bytes of wide text, as the converter takes them.
+std::string littleEndianBytes(std::u16string_view wide) {
+    std::string le;
+    le.reserve(wide.size() * 2);
+    for (const char16_t c : wide) {
+        le.push_back(static_cast<char>(c & 0xFF));
+        le.push_back(static_cast<char>(c >> 8));
     }
-
-private:
-    void fill(size_t block) {
-        Converter& cv = toCp949();
-        for (size_t low = 0; low < 256; ++low) {
-            const size_t c = block * 256 + low;
-            const unsigned char in[2] = {static_cast<unsigned char>(c & 0xFF),
-                                         static_cast<unsigned char>(c >> 8)};
-            char buf[16];
-            const long n =
-                cv.ok() ? cv.convert(reinterpret_cast<const char*>(in), 2, buf, sizeof buf) : -1;
-            const auto* b = reinterpret_cast<const unsigned char*>(buf);
-            m_forms[c] = n == 1 ? b[0] : n == 2 ? static_cast<uint16_t>(b[0] << 8 | b[1]) : kNone;
-        }
-    }
-
-    std::mutex m_fillMutex;
-    std::atomic<bool> m_ready[256] = {};  // block filled; m_forms of a block is written once
-    uint16_t m_forms[65536] = {};         // guarded by m_fillMutex until its block is ready
-};
-
-Cp949Table& cp949Table() {
-    static Cp949Table table;
-    return table;
-}
-
-void appendCp949(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-        return;
-    }
-    // Nothing outside the basic plane (and no lone surrogate) has a form.
-    const uint16_t form = cp >= 0xD800 && (cp <= 0xDFFF || cp > 0xFFFF)
-                              ? Cp949Table::kNone
-                              : cp949Table()[static_cast<char16_t>(cp)];
-    if (form == Cp949Table::kNone) {
-        out.push_back('?');
-    } else if (form < 0x100) {
-        out.push_back(static_cast<char>(form));
-    } else {
-        out.push_back(static_cast<char>(form >> 8));
-        out.push_back(static_cast<char>(form & 0xFF));
-    }
+    return le;
 }
 
 }  // namespace
 
 void appendAnsi(std::string& out, std::u16string_view wide) {
-    out.reserve(out.size() + wide.size() * 2);
-    for (size_t i = 0; i < wide.size(); ++i) {
-        const char16_t c = wide[i];
-        if (isHigh(c) && i + 1 < wide.size() && isLow(wide[i + 1])) {
-            ++i;  // one '?' for the pair
+    Converter& cv = toCp949();
+    const std::string le = littleEndianBytes(wide);
+    // Code page 949 is at most two bytes a character.
+    const size_t start = out.size();
+    out.resize(start + wide.size() * 2 + 16);
+    const long n =
+        cv.ok() ? cv.convert(le.data(), le.size(), out.data() + start, out.size() - start) : -1;
+    if (n >= 0) {
+        out.resize(start + static_cast<size_t>(n));
+        return;
+    }
+    // Some character has no form: one at a time, and '?' for each that has none (a
+    // surrogate pair is one character).
+    out.resize(start);
+    for (size_t i = 0; i < wide.size();) {
+        const size_t units = isHigh(wide[i]) && i + 1 < wide.size() && isLow(wide[i + 1]) ? 2 : 1;
+        char buf[16];
+        const long m = cv.ok() ? cv.convert(le.data() + 2 * i, 2 * units, buf, sizeof buf) : -1;
+        if (m > 0) {
+            out.append(buf, static_cast<size_t>(m));
+        } else {
+            out.push_back('?');
         }
-        appendCp949(out, c);
+        i += units;
     }
 }
 
@@ -147,21 +113,32 @@ std::string toAnsi(std::u16string_view wide) {
     return out;
 }
 
+namespace {
+
+// The whole of narrow as code page 949, or false when some of it is not.
+bool wholeFromAnsi(std::string_view narrow, std::u16string& out) {
+    Converter& cv = fromCp949();
+    std::string le(narrow.size() * 2 + 16, '\0');
+    const long n = cv.ok() ? cv.convert(narrow.data(), narrow.size(), le.data(), le.size()) : -1;
+    if (n < 0) {
+        return false;
+    }
+    out.resize(static_cast<size_t>(n) / 2);
+    for (size_t k = 0; k < out.size(); ++k) {
+        out[k] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * k]) |
+                                       (static_cast<unsigned char>(le[2 * k + 1]) << 8));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::u16string fromAnsi(std::string_view narrow) {
     std::u16string out;
-    Converter& cv = fromCp949();
-    if (!narrow.empty() && cv.ok()) {
-        std::string le(narrow.size() * 2 + 16, '\0');
-        const long n = cv.convert(narrow.data(), narrow.size(), le.data(), le.size());
-        if (n >= 0) {
-            out.resize(static_cast<size_t>(n) / 2);
-            for (size_t k = 0; k < out.size(); ++k) {
-                out[k] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * k]) |
-                                               (static_cast<unsigned char>(le[2 * k + 1]) << 8));
-            }
-            return out;
-        }
+    if (wholeFromAnsi(narrow, out)) {
+        return out;
     }
+    Converter& cv = fromCp949();
     out.reserve(narrow.size());
     size_t i = 0;
     while (i < narrow.size()) {
@@ -193,9 +170,11 @@ std::u16string fromAnsi(std::string_view narrow) {
 namespace {
 
 // Calls sink(code point) for each character of s; a byte that doesn't start a valid
-// UTF-8 sequence gives U+FFFD and decoding goes on at the next byte.
+// UTF-8 sequence gives U+FFFD and decoding goes on at the next byte. False when there was
+// such a byte.
 template <class Sink>
-void decodeUtf8(std::string_view s, Sink&& sink) {
+bool decodeUtf8(std::string_view s, Sink&& sink) {
+    bool valid = true;
     size_t i = 0;
     while (i < s.size()) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
@@ -228,12 +207,14 @@ void decodeUtf8(std::string_view s, Sink&& sink) {
         }
         if (!good) {
             sink(0xFFFDu);
+            valid = false;
             ++i;
             continue;
         }
         sink(cp);
         i += len;
     }
+    return valid;
 }
 
 bool isAscii(std::string_view s) {
@@ -245,13 +226,8 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-// Characters that are composed already and never compose with what follows them are
-// the common case of names (Latin, composed Hangul syllables); they need no library call.
-bool plainlyComposed(std::string_view s) {
-    bool plain = true;
-    decodeUtf8(
-        s, [&](uint32_t cp) { plain = plain && (cp < 0x300 || (cp >= 0xAC00 && cp <= 0xD7A3)); });
-    return plain;
+bool isUtf8(std::string_view s) {
+    return decodeUtf8(s, [](uint32_t) {});
 }
 
 }  // namespace
@@ -284,8 +260,17 @@ void appendUtf8AsAnsi(std::string& out, std::string_view utf8) {
         out.append(utf8);
         return;
     }
-    // A byte that is not UTF-8 gives U+FFFD, which has no form: '?', as through UTF-16.
-    decodeUtf8(utf8, [&](uint32_t cp) { appendCp949(out, cp); });
+    // In one step where every character has a form (the walk converts a name per entry);
+    // otherwise as through UTF-16, where a byte that is not UTF-8 gives U+FFFD: '?'.
+    Converter& cv = utf8ToCp949();
+    const size_t start = out.size();
+    out.resize(start + utf8.size() + 16);  // no character grows from UTF-8 to code page 949
+    const long n =
+        cv.ok() ? cv.convert(utf8.data(), utf8.size(), out.data() + start, out.size() - start) : -1;
+    out.resize(n >= 0 ? start + static_cast<size_t>(n) : start);
+    if (n < 0) {
+        appendAnsi(out, fromUtf8(utf8));
+    }
 }
 
 size_t utf16Length(std::string_view s) {
@@ -295,35 +280,34 @@ size_t utf16Length(std::string_view s) {
 }
 
 std::string toNfc(std::string_view utf8) {
-    std::string scratch;
-    const std::string_view composed = toNfc(utf8, scratch);
-    return composed.data() == scratch.data() ? std::move(scratch) : std::string(composed);
+    // Names are nearly all Latin and composed syllables, which never compose further: the
+    // walk asks for one per entry, and the library's call would double its time.
+    bool composed = true;
+    decodeUtf8(utf8, [&](uint32_t cp) {
+        composed = composed && (cp < 0x300 || (cp >= 0xAC00 && cp <= 0xD7A3));
+    });
+    if (composed) {
+        return std::string(utf8);
+    }
+    const auto* in = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
+    utf8proc_uint8_t* result = nullptr;
+    const utf8proc_ssize_t n =
+        utf8proc_map(in, static_cast<utf8proc_ssize_t>(utf8.size()), &result,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    // Not valid UTF-8: left to the callers' substitutes.
+    std::string out =
+        n < 0 ? std::string(utf8)
+              : std::string(reinterpret_cast<const char*>(result), static_cast<size_t>(n));
+    std::free(result);
+    return out;
 }
 
-std::string_view toNfc(std::string_view utf8, std::string& scratch) {
-    if (isAscii(utf8) || plainlyComposed(utf8)) {
-        return utf8;
+std::string nameText(std::string_view onDisk) {
+    if (isAscii(onDisk) || isUtf8(onDisk)) {
+        return toNfc(onDisk);
     }
-    // The library's own steps (decompose, then compose while encoding back), in a buffer
-    // this thread keeps, as names come one after another.
-    const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
-    const auto* in = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-    const auto inLength = static_cast<utf8proc_ssize_t>(utf8.size());
-    thread_local std::vector<utf8proc_int32_t> buffer(64);
-    utf8proc_ssize_t n = utf8proc_decompose(
-        in, inLength, buffer.data(), static_cast<utf8proc_ssize_t>(buffer.size()) - 1, options);
-    if (n >= static_cast<utf8proc_ssize_t>(buffer.size())) {
-        buffer.resize(static_cast<size_t>(n) + 1);  // + 1: room for the encoder's NUL
-        n = utf8proc_decompose(in, inLength, buffer.data(), n, options);
-    }
-    if (n >= 0) {
-        n = utf8proc_reencode(buffer.data(), n, options);
-    }
-    if (n < 0) {
-        return utf8;  // not valid UTF-8: left to the callers' substitutes
-    }
-    scratch.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
-    return scratch;
+    std::u16string wide;
+    return wholeFromAnsi(onDisk, wide) ? toNfc(toUtf8(wide)) : std::string(onDisk);
 }
 
 std::string toUtf8(std::u16string_view w) {
@@ -356,15 +340,13 @@ std::string toUtf8(std::u16string_view w) {
     return out;
 }
 
-std::string toNfcPath(std::string_view path) {
-    if (isAscii(path)) {
-        return std::string(path);
-    }
+std::string pathText(std::string_view path) {
     std::string out;
     size_t start = 0;
     while (true) {
         const size_t slash = path.find('/', start);
-        out += toNfc(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        out +=
+            nameText(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
         if (slash == std::string_view::npos) {
             return out;
         }

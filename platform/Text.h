@@ -1,7 +1,7 @@
 // Text conversions of the program: narrow text is code page 949 (the Korean ANSI code
-// page the design assumes), wide text is UTF-16, and file names on disk are UTF-8.
-// Conversions never stop on a character they can't convert: it becomes '?' (never a
-// transliteration). Every function may be called from many threads at once.
+// page the design assumes), wide text is UTF-16, and file names on disk are UTF-8 (or, from
+// archives, code page 949). Conversions never stop on a character they can't convert: it becomes
+// '?' (never a transliteration). Every function may be called from many threads at once.
 #pragma once
 
 #include <string>
@@ -22,12 +22,13 @@ std::string toUtf8(std::u16string_view wide);
 // some file servers and archives store it, becomes the syllables it shows. Text that is
 // not valid UTF-8 comes back unchanged.
 std::string toNfc(std::string_view utf8);
-// The same without a copy where the text is composed already: the result views either
-// `utf8` or `scratch`.
-std::string_view toNfc(std::string_view utf8, std::string& scratch);
-// The same for a '/' separated path, component by component, so one component that is
-// not UTF-8 leaves the others composed.
-std::string toNfcPath(std::string_view path);
+
+// The text of a name on disk, in composed UTF-8: a UTF-8 name as toNfc gives it; a name
+// that is not UTF-8 but is code page 949 text (as archives made on Korean systems leave
+// names) read as code page 949; any other name unchanged, for the callers' substitutes.
+std::string nameText(std::string_view onDisk);
+// The same for a '/' separated path, component by component.
+std::string pathText(std::string_view onDisk);
 
 // The number of UTF-16 units fromUtf8 would give, without building the text.
 size_t utf16Length(std::string_view utf8);

@@ -112,7 +112,7 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
         find.location = current.host;
         m_dialog->addResult(find);
     }
-    const ByteString& body = client.parser.body;
+    const std::string& body = client.parser.body;
     extractor.extract(body.data(), body.size());
     bool full = false;
     {

@@ -1,16 +1,17 @@
-// Runs the local search worker once over one folder, on this thread, with its sleeps
-// left out, and prints what it examined and found and the processor time it took.
-// Usage: local_walk TREE TERM   (TERM in UTF-8)
+// Runs the local search walk once over one folder, on this thread, with its sleeps left
+// out (a walk of its own, with a sleep that returns at once), and prints what it examined and found
+// and the processor time it took. Usage: local_walk TREE TERM   (TERM in UTF-8)
 #include <time.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "app/state/SearchState.h"
 #include "localsearch/LocalSearch.h"
-#include "platform/Drives.h"
 #include "platform/Text.h"
 
 namespace {
@@ -44,13 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string tree = argv[1];
-    platform::setDriveSource([tree] {
-        platform::DriveSet s;
-        s.roots = {tree};
-        s.fences = {tree};
-        return s;
-    });
-    setLocalSearchSleep(noSleep);
+    const std::set<std::string> fences = {tree};
     auto poster = std::make_shared<CountingPoster>();
     auto state = std::make_shared<SearchState>(poster);
     const uint32_t generation = state->beginSearch(platform::utf8ToAnsi(argv[2]));
@@ -58,8 +53,12 @@ int main(int argc, char** argv) {
         platform::ScopedLock lock(g_searchLock);
         g_localRunning = true;
     }
+    const SearchHandle handle(state, generation, SearchWorker::Local);
+    // The term composed, as the worker makes it.
+    const LocalWalk walk{handle, platform::fromUtf8(platform::toNfc(argv[2])), fences, tree,
+                         noSleep};
     const double start = cpuSeconds();
-    LocalSearchProc(SearchHandle(state, generation, SearchWorker::Local));
+    SearchFolder(walk, tree);
     const double seconds = cpuSeconds() - start;
     std::printf("entries %llu results %llu cpu %.6f\n",
                 static_cast<unsigned long long>(poster->count(SEARCH_EVENT_LOCAL_STATUS)),

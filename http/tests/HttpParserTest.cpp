@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +38,7 @@ void feedCut(HttpParser& p, std::string_view text, const std::vector<size_t>& cu
 
 struct Outcome {
     int32_t state, statusCode, contentLength, startLineKind;
-    std::string host, location, body;
+    std::string host, location, contentType, contentDisposition, body;
     std::vector<std::string> setCookies;
     bool chunked, finished, truncated;
     std::string errorText;
@@ -51,6 +50,8 @@ struct Outcome {
           startLineKind(p.startLineKind),
           host(p.host),
           location(p.location),
+          contentType(p.contentType),
+          contentDisposition(p.contentDisposition),
           body(p.body),
           setCookies(p.setCookies),
           chunked(p.chunked),
@@ -80,6 +81,8 @@ const std::string kLength =
     "Location: http://h/\xB9\xAE\r\n"
     "set-cookie: a=1; path=/\r\n"
     "SET-COOKIE:b=2\r\n"
+    "Content-Type: application/x-hwp\r\n"
+    "Content-Disposition: attachment; filename=\"\xC7\xD1.hwp\"\r\n"
     "Content-Length: 12\r\n"
     "\r\n"
     "hello\0world!"s;
@@ -102,6 +105,7 @@ const std::string kInterim =
     "Link: </s.css>; rel=preload\r\n"
     "Set-Cookie: hint=1\r\n"
     "Location: /elsewhere\r\n"
+    "Content-Type: text/plain\r\n"
     "Transfer-Encoding: chunked\r\n"
     "\r\n"
     "HTTP/1.1 200 OK\r\n"
@@ -175,6 +179,7 @@ TEST(HttpParser, FixturesDecode) {
     EXPECT_EQ(p.statusCode, 200);
     EXPECT_THAT(p.setCookies, ElementsAre("real=1"));
     EXPECT_EQ(p.location, "");
+    EXPECT_EQ(p.contentType, "");
     EXPECT_FALSE(p.chunked);
     EXPECT_EQ(p.body, "hello");
 }
@@ -290,6 +295,39 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"Content-Length: 4294967296", "", "", false, 2147483647},
                       HeaderCase{"Content-Length: -1", "", "", false, -1},
                       HeaderCase{"X-Location: y", "", "", false, 0}));
+
+struct ContentHeaderCase {
+    std::string lines;
+    std::string type, disposition;
+    int32_t contentLength;
+};
+
+class HttpParserContentHeaders : public ::testing::TestWithParam<ContentHeaderCase> {};
+
+// Content-Type and Content-Disposition share their first letters with Content-Length and
+// with each other; each is kept apart, the last of a name winning.
+TEST_P(HttpParserContentHeaders, Reads) {
+    HttpParser p;
+    feedCut(p, "HTTP/1.1 200 OK\r\n" + GetParam().lines + "\r\n", {});
+    EXPECT_EQ(p.contentType, GetParam().type);
+    EXPECT_EQ(p.contentDisposition, GetParam().disposition);
+    EXPECT_EQ(p.contentLength, GetParam().contentLength);
+    EXPECT_FALSE(p.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpParserContentHeaders,
+    ::testing::Values(
+        ContentHeaderCase{"Content-Type: text/html; charset=euc-kr\r\n",
+                          "text/html; charset=euc-kr", "", 0},
+        ContentHeaderCase{"content-disposition: attachment; filename=\"a.hwp\"\r\n", "",
+                          "attachment; filename=\"a.hwp\"", 0},
+        ContentHeaderCase{"CONTENT-TYPE:text/plain\r\nContent-Length: 3\r\n"
+                          "Content-Type: application/pdf\r\n",
+                          "application/pdf", "", 3},
+        ContentHeaderCase{"Content-Disposition: inline\r\nContent-Disposition: attachment\r\n", "",
+                          "attachment", 0},
+        ContentHeaderCase{"Content-Typ: x\r\nContent-Encoding: gzip\r\n", "", "", 0}));
 
 TEST(HttpParser, LaterLocationReplacesEarlier) {
     HttpParser p;
@@ -537,23 +575,13 @@ TEST(HttpParser, ConstructedStateIsIdle) {
     EXPECT_EQ(p.bodyLimit, HttpParser::kDefaultBodyLimit);
 }
 
-// Reads text in pieces of pieceSize the way the receive loop does: a piece the parser can
-// take straight into its body is written there, any other is fed. Returns how many pieces
-// went straight in.
-size_t receiveInPieces(HttpParser& p, std::string_view text, size_t pieceSize) {
-    size_t straight = 0;
-    for (size_t from = 0; from < text.size() && !(p.state == 0 && p.finished());) {
-        const std::string_view piece = text.substr(from, pieceSize);
-        if (char* room = p.bodyRoom(piece.size())) {
-            std::memcpy(room, piece.data(), piece.size());
-            p.bodyReceived(piece.size());
-            ++straight;
-        } else {
-            feedPiece(p, piece);
-        }
-        from += piece.size();
+// Feeds text in pieces of pieceSize, as the receive loop gets them.
+void feedInPieces(HttpParser& p, std::string_view text, size_t pieceSize) {
+    std::vector<size_t> cuts;
+    for (size_t at = pieceSize; at < text.size(); at += pieceSize) {
+        cuts.push_back(at);
     }
-    return straight;
+    feedCut(p, text, cuts);
 }
 
 struct ReceivedCase {
@@ -568,21 +596,19 @@ void PrintTo(const ReceivedCase& c, std::ostream* out) {
 
 class HttpParserReceived : public ::testing::TestWithParam<ReceivedCase> {};
 
-// Whatever the piece size, bytes received straight into the body give what feeding them
-// gives: the framing, the limit and the end of the response are where they were.
-TEST_P(HttpParserReceived, GivesWhatFeedingGives) {
+// Whatever the piece size, the framing, the limit and the end of the response are where
+// they are when the response comes whole.
+TEST_P(HttpParserReceived, AnyPieceSizeGivesWhatTheWholeGives) {
     const ReceivedCase& c = GetParam();
     HttpParser fed;
     fed.bodyLimit = c.bodyLimit;
     feedCut(fed, c.response, {});
-    size_t straight = 0;
     for (size_t pieceSize = 1; pieceSize <= c.response.size(); ++pieceSize) {
         HttpParser p;
         p.bodyLimit = c.bodyLimit;
-        straight += receiveInPieces(p, c.response, pieceSize);
+        feedInPieces(p, c.response, pieceSize);
         ASSERT_EQ(Outcome(p), Outcome(fed)) << "pieces of " << pieceSize;
     }
-    EXPECT_GT(straight, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -606,50 +632,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReceivedCase{"chunks_past_the_limit",
                      kChunkedHead + "6\r\n012345\r\n6\r\n6789ab\r\n0\r\n\r\n", 8}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Room is given only for bytes that are all body: not in the header block, not past the
-// length, the current chunk or the limit, not after the end.
-TEST(HttpParser, BodyRoomOnlyForBodyBytes) {
-    HttpParser p;
-    p.bodyLimit = 100;
-    EXPECT_EQ(p.bodyRoom(1), nullptr);
-    feedPiece(p, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n");
-    EXPECT_EQ(p.bodyRoom(1), nullptr);
-    feedPiece(p, "\r\n0123");
-    EXPECT_EQ(p.bodyRoom(7), nullptr);
-    EXPECT_EQ(p.bodyRoom(0), nullptr);
-    char* room = p.bodyRoom(6);
-    ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room, p.body.data() + 4);
-    std::memcpy(room, "4567", 4);
-    p.bodyReceived(4);
-    EXPECT_EQ(p.body, "01234567");
-    EXPECT_FALSE(p.finished());
-    std::memcpy(p.bodyRoom(2), "89", 2);
-    p.bodyReceived(2);
-    EXPECT_TRUE(p.finished());
-    EXPECT_EQ(p.body, "0123456789");
-    EXPECT_EQ(p.bodyRoom(1), nullptr);
-
-    HttpParser c;
-    c.bodyLimit = 100;
-    feedPiece(c, kChunkedHead + "5\r\nab");
-    EXPECT_EQ(c.bodyRoom(4), nullptr);
-    std::memcpy(c.bodyRoom(3), "cde", 3);
-    c.bodyReceived(3);
-    EXPECT_EQ(c.chunkState, 0);
-    // The CR LF and the next size line are framing.
-    EXPECT_EQ(c.bodyRoom(1), nullptr);
-    feedPiece(c, "\r\n3\r\n");
-    EXPECT_NE(c.bodyRoom(3), nullptr);
-
-    HttpParser u;
-    u.bodyLimit = 100;
-    feedPiece(u, "HTTP/1.1 200 OK\r\n\r\n");
-    EXPECT_NE(u.bodyRoom(100), nullptr);
-    EXPECT_EQ(u.bodyRoom(101), nullptr);
-    EXPECT_GE(u.body.capacity(), 100u);
-}
 
 TEST(HttpParser, EmptyPieceChangesNothing) {
     HttpParser p;

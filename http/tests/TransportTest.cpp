@@ -132,7 +132,7 @@ TEST_P(ReceiveResponse, FeedsTheParserUntilTheEnd) {
     receiveResponse(s.fd(), parser, 400, platform::steadyMs() + 10000, error);
     EXPECT_EQ(parser.statusCode, c.status);
     EXPECT_EQ(parser.body.size(), strlen(c.body));
-    EXPECT_TRUE(parser.body == c.body) << parser.body.view().substr(0, 100);
+    EXPECT_TRUE(parser.body == c.body) << parser.body.substr(0, 100);
     EXPECT_EQ(error, c.error);
 }
 

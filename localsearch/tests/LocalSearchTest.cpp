@@ -229,6 +229,36 @@ TEST_F(LocalSearchTest, DecomposedHangulNamesMatchAndShowComposed) {
     }
 }
 
+// A name unpacked from an archive made on a Korean system keeps its code page 949 bytes,
+// which are not UTF-8: it is read as code page 949, so it matches a Korean term and shows
+// as its Korean text, while the result still opens by the bytes on disk.
+TEST_F(LocalSearchTest, CodePage949NamesMatchAndShowAsKorean) {
+    const std::string cp949Name = "\xC7\xD1\xB1\xDB_cp949.hwp";  // 한글_cp949.hwp
+    const std::string cp949Folder = "\xB9\xAE\xBC\xAD";          // 문서
+    makeDir(root + "/" + cp949Folder);
+    makeFile(root + "/" + cp949Folder + "/" + cp949Name);
+    struct Case {
+        std::string term;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"\xC7\xD1\xB1\xDB",  // 한글
+         {{cp949Name, "hwp", ansi(root) + "/" + cp949Folder + "/" + cp949Name}}},
+        {"cp949", {{cp949Name, "hwp", ansi(root) + "/" + cp949Folder + "/" + cp949Name}}},
+        {"\xB9\xAE\xBC\xAD", {{cp949Folder, kFolderType, ansi(root) + "/" + cp949Folder}}},
+    };
+    for (const Case& c : cases) {
+        LocalRun run;
+        run.start(c.term);
+        LocalSearchProc(*run.handle);
+        EXPECT_EQ(run.results(), c.rows) << c.term;
+        platform::ScopedLock lock(g_searchLock);
+        for (const auto& [key, r] : run.state->m_results) {
+            EXPECT_EQ(r.exactTarget.rfind(root + "/" + cp949Folder, 0), 0u) << r.exactTarget;
+        }
+    }
+}
+
 std::atomic<int> g_sleeps{0};
 void countSleep(uint32_t ms) {
     EXPECT_EQ(ms, 1u);
@@ -239,11 +269,10 @@ void countSleep(uint32_t ms) {
 // after every entry, "." and ".." among them.
 TEST_F(LocalSearchTest, TheWalkSleepsOncePerListingAndOncePerEntry) {
     g_sleeps = 0;
-    setLocalSearchSleep(countSleep);
     LocalRun run;
     run.start("nothing-matches");
-    LocalSearchProc(*run.handle);
-    setLocalSearchSleep(nullptr);
+    const std::set<std::string> fences = {root, root + "/fenced"};
+    SearchFolder(LocalWalk{*run.handle, u"nothing-matches", fences, root, countSleep}, root);
     // 11 entries below the root, each listed (or refused) once, plus the root's listing;
     // 11 entries plus "." and ".." of the 3 folders that open (root, portfolio, deep).
     EXPECT_EQ(g_sleeps.load(), (1 + 11) + (11 + 2 * 3));

@@ -75,6 +75,23 @@ TEST_F(FileFinderTest, InvalidUtf8NamesGetSubstitutesButKeepTheirBytes) {
     EXPECT_TRUE(found);
 }
 
+// Names in code page 949 bytes, as archives made on Korean systems leave them, show as their
+// text; bytes that are neither UTF-8 nor code page 949 still get substitutes.
+TEST_F(FileFinderTest, CodePage949NamesShowAsTheirTextAndKeepTheirBytes) {
+    const std::string folder = "\xB9\xAE\xBC\xAD";          // 문서
+    const std::string name = "\xC7\xD1\xB1\xDB_cp949.hwp";  // 한글_cp949.hwp
+    ASSERT_EQ(mkdir((dir + "/" + folder).c_str(), 0755), 0);
+    std::ofstream(dir + "/" + folder + "/" + name) << "x";
+    FileFinder f;
+    ASSERT_TRUE(f.open(dir + "/" + folder));
+    while (f.next() && f.isDots()) {
+    }
+    EXPECT_EQ(f.exactName(), name);
+    EXPECT_EQ(f.name(), u"\uD55C\uAE00_cp949.hwp");
+    EXPECT_EQ(f.path(), platform::fromUtf8(dir) + u"/\uBB38\uC11C/\uD55C\uAE00_cp949.hwp");
+    EXPECT_EQ(access(f.exactPath().c_str(), F_OK), 0);
+}
+
 TEST_F(FileFinderTest, DecomposedNamesShowComposedAndKeepTheirBytes) {
     // 보고서 in conjoining jamo, in a folder named 한 in jamo as well.
     const std::string nfdFolder = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";

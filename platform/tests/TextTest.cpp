@@ -76,6 +76,20 @@ TEST(Utf8, InvalidBytesGetSubstitutesAndValidOnesRoundTrip) {
     EXPECT_EQ(ansiToUtf8("\xB3\xBB x"), "\xEB\x82\xB4 x");
 }
 
+// Appending the code page form of UTF-8 gives what the way through UTF-16 gives, for text
+// that converts in one step and for text with bytes or characters that have no form.
+TEST(Utf8, AppendedAsAnsiLikeThroughUtf16) {
+    for (const std::string utf8 : {"plain", "\xEB\x82\xB4 x",
+                                   "a\xFF"
+                                   "b",
+                                   "\xC0\xAF", "\xED\xA0\x80", "\xF0\x9F\x98\x80\xEB\x82\xB4",
+                                   "caf\xC3\xA9 \xC5\xB5", "\xEF\xBF\xBD", "\xE1\x84"}) {
+        std::string out = "kept/";
+        appendUtf8AsAnsi(out, utf8);
+        EXPECT_EQ(out, "kept/" + utf8ToAnsi(utf8)) << utf8;
+    }
+}
+
 struct NfcCase {
     const char* label;
     std::string in;
@@ -113,10 +127,40 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(kNfdBogoseo) + "\xFF"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NfcPath, EachComponentOnItsOwn) {
-    EXPECT_EQ(toNfcPath(std::string("/home/") + kNfdBogoseo + "/bad\xFF/" + kNfdBogoseo),
-              std::string("/home/") + kNfcBogoseo + "/bad\xFF/" + kNfcBogoseo);
-    EXPECT_EQ(toNfcPath("/"), "/");
+struct NameCase {
+    const char* label;
+    std::string onDisk;
+    std::string text;
+};
+
+class NameText : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameText, ReadsUtf8ThenCodePage949) {
+    EXPECT_EQ(nameText(GetParam().onDisk), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameText,
+    ::testing::Values(
+        NameCase{"ascii", "report.doc", "report.doc"},
+        NameCase{"utf8_composed", std::string(kNfcBogoseo) + ".hwp",
+                 std::string(kNfcBogoseo) + ".hwp"},
+        NameCase{"utf8_decomposed", std::string(kNfdBogoseo) + ".hwp",
+                 std::string(kNfcBogoseo) + ".hwp"},
+        // 한글_cp949.hwp in code page 949 bytes.
+        NameCase{"cp949", "\xC7\xD1\xB1\xDB_cp949.hwp", "\xED\x95\x9C\xEA\xB8\x80_cp949.hwp"},
+        // Composed like any other name: the Hanja that code page 949 holds twice read as
+        // the one character they compose to.
+        NameCase{"cp949_compatibility_hanja", "\xC4\xFE\xEB\xBB", "\xED\x80\xBC\xE5\x85\xAD"},
+        // Neither UTF-8 nor code page 949 (no lead byte 0xFF; a lead byte cut off).
+        NameCase{"neither", "bad\xFFname", "bad\xFFname"},
+        NameCase{"cut_lead_byte", "x\xC7", "x\xC7"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PathText, EachComponentOnItsOwn) {
+    EXPECT_EQ(pathText(std::string("/home/") + kNfdBogoseo + "/bad\xFF/\xC7\xD1/" + kNfdBogoseo),
+              std::string("/home/") + kNfcBogoseo + "/bad\xFF/\xED\x95\x9C/" + kNfcBogoseo);
+    EXPECT_EQ(pathText("/"), "/");
 }
 
 TEST(Utf8, Utf16LengthIsTheLengthOfTheWideForm) {

@@ -79,7 +79,7 @@ TEST_F(HttpNginx, MissingPageIsAnHttpError) {
     EXPECT_FALSE(client.fetch(Url(url("/missing.html"))));
     EXPECT_EQ(client.errorText, "HTTP Error(Response code:404)");
     EXPECT_EQ(client.parser.statusCode, 404);
-    EXPECT_NE(client.parser.body.view().find("404"), std::string::npos);
+    EXPECT_NE(client.parser.body.find("404"), std::string::npos);
 }
 
 TEST_F(HttpNginx, RedirectToItselfIsALoop) {
