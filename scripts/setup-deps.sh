@@ -12,6 +12,7 @@ packages=(
     libcurl4-openssl-dev
     libssl-dev openssl
     libutf8proc-dev qt6-translations-l10n
+    libidn2-dev
     nginx-light curl wget python3 iproute2 procps
     fonts-nanum xdg-utils imagemagick
 )

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
 #include "websearch/WebConfig.h"
 
@@ -14,8 +15,13 @@ constexpr const char* kDocumentExtensions[] = {".doc", ".hwp", ".ppt", ".xls", "
 }  // namespace
 
 bool isDocumentPath(const std::string& path) {
+    // Extensions have no case on the system the documents are made on: "SCAN0001.PDF".
+    std::string folded = path;
+    for (char& c : folded) {
+        c = platform::lowerAscii(c);
+    }
     return std::any_of(std::begin(kDocumentExtensions), std::end(kDocumentExtensions),
-                       [&](const char* ext) { return path.find(ext) != std::string::npos; });
+                       [&](const char* ext) { return folded.find(ext) != std::string::npos; });
 }
 
 void documentNameAndType(const std::string& path, std::string& name, std::string& type) {

@@ -24,9 +24,11 @@ inline constexpr int32_t kMaxLinkDepth = 3;
 // A page with this many links or more adds none of them.
 inline constexpr size_t kMaxPageLinks = 300;
 
-// The path names a document: it holds one of the searched extensions, case-sensitively.
+// The path names a document: it holds one of the searched extensions, in any case of
+// ASCII letters.
 bool isDocumentPath(const std::string& path);
-// The name (after the last '/') and type (after the name's last '.') of a document path.
+// The name (after the last '/') and type (after the name's last '.', case as written) of a
+// document path.
 void documentNameAndType(const std::string& path, std::string& name, std::string& type);
 
 class HttpSocketThread : public Kestrin::Thread {

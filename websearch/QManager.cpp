@@ -15,7 +15,9 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
         if (visited.size() >= visitedLimit) {
             return;
         }
-        const Url candidate(resolveUrl(base, Url(link)).compose(kPartAll));
+        // Links travel in their ASCII form, so that forms of one address that differ only
+        // in escapes are one entry, and the request line is what a browser sends.
+        const Url candidate = toAsciiForm(resolveUrl(base, Url(link)));
         if (!enginePage) {
             if (markQueued(candidate)) {
                 push(candidate.compose(kPartAll), depth);
@@ -29,14 +31,17 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
             !platform::startsWithFolded(candidate.path, "/url")) {
             continue;
         }
-        const std::string target = candidate.queryValue("q=");
+        // The engine escapes the target's own '?', '&', '=' and '%': decoded once, the
+        // value is the target as the site links it.
+        const std::string target = percentDecode(candidate.queryValue("q="));
         if (target.compare(0, 4, "http") != 0) {
             continue;
         }
         // The engine lists a document under several wrappers, and may link it plainly
         // as well: the unwrapped target is queued once, whatever came before it.
-        if (markQueued(Url(target, depth))) {
-            push(target, depth);
+        const Url unwrapped = toAsciiForm(Url(target, depth));
+        if (markQueued(unwrapped)) {
+            push(unwrapped.compose(kPartAll), depth);
         }
     }
 }
