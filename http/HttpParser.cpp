@@ -80,7 +80,15 @@ bool isHttp1Word(std::string_view line) {
            (line[7] == '1' || line[7] == '0') && isSpace(line[8]);
 }
 
-enum class Header { kContentLength, kHost, kLocation, kSetCookie, kTransferEncoding };
+enum class Header {
+    kContentLength,
+    kContentType,
+    kContentDisposition,
+    kHost,
+    kLocation,
+    kSetCookie,
+    kTransferEncoding
+};
 
 struct HeaderName {
     std::string_view name;
@@ -88,7 +96,10 @@ struct HeaderName {
 };
 
 constexpr HeaderName kHeaderNames[] = {
+    // Names that begin with the same letter stay together: the first of them names the row.
     {"content-length", Header::kContentLength},
+    {"content-type", Header::kContentType},
+    {"content-disposition", Header::kContentDisposition},
     {"host", Header::kHost},
     {"location", Header::kLocation},
     {"set-cookie", Header::kSetCookie},
@@ -158,13 +169,13 @@ uint64_t loadWord(const char* p) {
     return true;
 }
 
-// The names begin with five different letters, so a line's first byte names the only row
-// it can match: 1 + its index, or 0.
+// A line's first byte names the first row it can match (the names after it with the same
+// first letter follow it): 1 + its index, or 0.
 constexpr auto kHeaderByFirstByte = [] {
     struct Table {
         unsigned char row[256] = {};
     } t;
-    for (size_t i = 0; i < std::size(kHeaderNames); ++i) {
+    for (size_t i = std::size(kHeaderNames); i-- > 0;) {
         const unsigned char first = static_cast<unsigned char>(kHeaderNames[i].name[0]);
         t.row[first] = static_cast<unsigned char>(i + 1);
         t.row[first - 'a' + 'A'] = static_cast<unsigned char>(i + 1);
@@ -310,6 +321,8 @@ void HttpParser::startResponse() {
     statusCode = contentLength = startLineKind = 0;
     host.clear();
     location.clear();
+    contentType.clear();
+    contentDisposition.clear();
     // A client reads one response after another: the cookie texts keep their room for the
     // next one, as the other texts do, within a small bound.
     if (m_spareCookies.empty()) {
@@ -500,9 +513,13 @@ bool HttpParser::afterLine(bool more, const char* next, const char* end) {
         (loadWord(line.data()) | kFirstWords.row[row].mask) != kFirstWords.row[row].word) {
         return true;
     }
-    if (row != 0 && line.size() > kHeaderNames[row - 1].name.size() &&
-        startsWithName(line, row - 1)) {
-        readHeader(line, row - 1);
+    for (size_t i = row - 1; row != 0 && i < std::size(kHeaderNames) &&
+                             kHeaderNames[i].name[0] == kHeaderNames[row - 1].name[0];
+         ++i) {
+        if (line.size() > kHeaderNames[i].name.size() && startsWithName(line, i)) {
+            readHeader(line, i);
+            break;
+        }
     }
     return true;
 }
@@ -547,6 +564,12 @@ void HttpParser::readHeader(std::string_view line, size_t row) {
             } else {
                 fail(kErrorBadContentLength);
             }
+            break;
+        case Header::kContentType:
+            contentType.assign(value);
+            break;
+        case Header::kContentDisposition:
+            contentDisposition.assign(value);
             break;
         case Header::kHost:
             host.assign(value);

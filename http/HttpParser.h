@@ -70,6 +70,8 @@ public:
     // 0 first line not yet seen; 1 "GET", 2 "POST", 3 "HTTP", 4 other.
     int32_t startLineKind;
     std::string host, location, lineBuffer;
+    // The final response's Content-Type and Content-Disposition values; the last one wins.
+    std::string contentType, contentDisposition;
     ByteString body;
     std::vector<std::string> setCookies;
     bool chunked;

@@ -39,7 +39,7 @@ void feedCut(HttpParser& p, std::string_view text, const std::vector<size_t>& cu
 
 struct Outcome {
     int32_t state, statusCode, contentLength, startLineKind;
-    std::string host, location, body;
+    std::string host, location, contentType, contentDisposition, body;
     std::vector<std::string> setCookies;
     bool chunked, finished, truncated;
     std::string errorText;
@@ -51,6 +51,8 @@ struct Outcome {
           startLineKind(p.startLineKind),
           host(p.host),
           location(p.location),
+          contentType(p.contentType),
+          contentDisposition(p.contentDisposition),
           body(p.body),
           setCookies(p.setCookies),
           chunked(p.chunked),
@@ -80,6 +82,8 @@ const std::string kLength =
     "Location: http://h/\xB9\xAE\r\n"
     "set-cookie: a=1; path=/\r\n"
     "SET-COOKIE:b=2\r\n"
+    "Content-Type: application/x-hwp\r\n"
+    "Content-Disposition: attachment; filename=\"\xC7\xD1.hwp\"\r\n"
     "Content-Length: 12\r\n"
     "\r\n"
     "hello\0world!"s;
@@ -102,6 +106,7 @@ const std::string kInterim =
     "Link: </s.css>; rel=preload\r\n"
     "Set-Cookie: hint=1\r\n"
     "Location: /elsewhere\r\n"
+    "Content-Type: text/plain\r\n"
     "Transfer-Encoding: chunked\r\n"
     "\r\n"
     "HTTP/1.1 200 OK\r\n"
@@ -175,6 +180,7 @@ TEST(HttpParser, FixturesDecode) {
     EXPECT_EQ(p.statusCode, 200);
     EXPECT_THAT(p.setCookies, ElementsAre("real=1"));
     EXPECT_EQ(p.location, "");
+    EXPECT_EQ(p.contentType, "");
     EXPECT_FALSE(p.chunked);
     EXPECT_EQ(p.body, "hello");
 }
@@ -290,6 +296,39 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"Content-Length: 4294967296", "", "", false, 2147483647},
                       HeaderCase{"Content-Length: -1", "", "", false, -1},
                       HeaderCase{"X-Location: y", "", "", false, 0}));
+
+struct ContentHeaderCase {
+    std::string lines;
+    std::string type, disposition;
+    int32_t contentLength;
+};
+
+class HttpParserContentHeaders : public ::testing::TestWithParam<ContentHeaderCase> {};
+
+// Content-Type and Content-Disposition share their first letters with Content-Length and
+// with each other; each is kept apart, the last of a name winning.
+TEST_P(HttpParserContentHeaders, Reads) {
+    HttpParser p;
+    feedCut(p, "HTTP/1.1 200 OK\r\n" + GetParam().lines + "\r\n", {});
+    EXPECT_EQ(p.contentType, GetParam().type);
+    EXPECT_EQ(p.contentDisposition, GetParam().disposition);
+    EXPECT_EQ(p.contentLength, GetParam().contentLength);
+    EXPECT_FALSE(p.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpParserContentHeaders,
+    ::testing::Values(
+        ContentHeaderCase{"Content-Type: text/html; charset=euc-kr\r\n",
+                          "text/html; charset=euc-kr", "", 0},
+        ContentHeaderCase{"content-disposition: attachment; filename=\"a.hwp\"\r\n", "",
+                          "attachment; filename=\"a.hwp\"", 0},
+        ContentHeaderCase{"CONTENT-TYPE:text/plain\r\nContent-Length: 3\r\n"
+                          "Content-Type: application/pdf\r\n",
+                          "application/pdf", "", 3},
+        ContentHeaderCase{"Content-Disposition: inline\r\nContent-Disposition: attachment\r\n", "",
+                          "attachment", 0},
+        ContentHeaderCase{"Content-Typ: x\r\nContent-Encoding: gzip\r\n", "", "", 0}));
 
 TEST(HttpParser, LaterLocationReplacesEarlier) {
     HttpParser p;
