@@ -145,8 +145,9 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     // The base's directory: its path up to and including the last '/' (its last segment
     // dropped); without a '/' nothing of it remains.
     const size_t lastSlash = basePath.rfind('/');
-    const std::string_view baseDir =
-        lastSlash == std::string_view::npos ? std::string_view() : basePath.substr(0, lastSlash + 1);
+    const std::string_view baseDir = lastSlash == std::string_view::npos
+                                         ? std::string_view()
+                                         : basePath.substr(0, lastSlash + 1);
     // Segments are taken left to right: "." goes, ".." takes the segment before it with it
     // (or goes alone at the front).
     std::vector<std::string_view> segments;
@@ -286,8 +287,8 @@ bool mustEscape(unsigned char c) {
 // escaped: decoding it could make a "." or ".." segment that the path resolution already
 // passed over.
 bool decodesPlainly(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '~';
 }
 
 bool isAscii(std::string_view text) {
@@ -344,8 +345,7 @@ std::string asciiHost(std::string_view host) {
     }
     char* ascii = nullptr;
     // Non-transitional processing of UTS 46, as current browsers do it.
-    if (idn2_to_ascii_8z(name.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) !=
-        IDN2_OK) {
+    if (idn2_to_ascii_8z(name.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) != IDN2_OK) {
         return std::string(host);
     }
     std::string out(ascii);

@@ -4,6 +4,7 @@
 
 #include "platform/Ascii.h"
 #include "platform/Clock.h"
+#include "websearch/ContentDisposition.h"
 #include "websearch/WebConfig.h"
 
 namespace {
@@ -111,9 +112,13 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
         m_dialog->setWebStatus(kWebStatusPrefix + text);
     }
     previous = text;
-    if (isDocumentPath(current.path)) {
+    // A download the server names ("download.do?file=3" sent as "보고서.hwp") is known by
+    // that name; any other by its path.
+    const std::string served = dispositionFileName(client.parser.contentDisposition);
+    const bool named = isDocumentPath(served);
+    if (named || isDocumentPath(current.path)) {
         WebFind find;
-        documentNameAndType(current.path, find.name, find.type);
+        documentNameAndType(named ? served : current.path, find.name, find.type);
         find.target = text;
         find.location = current.host;
         m_dialog->addResult(find);

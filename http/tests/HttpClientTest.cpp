@@ -214,8 +214,8 @@ TEST_F(HttpClientTest, RequestTargetsAndFollowedLocationsAreAscii) {
 TEST_F(HttpClientTest, HangulHostIsLookedUpAndSentInAscii) {
     cache.add("xn--3e0b707e.example", inet_addr("127.0.0.1"));
     server.enqueue(page(200, "OK", "x"));
-    EXPECT_TRUE(client.fetch(Url("http://\xED\x95\x9C\xEA\xB5\xAD.example:" +
-                                 std::to_string(server.port()) + "/")))
+    EXPECT_TRUE(client.fetch(
+        Url("http://\xED\x95\x9C\xEA\xB5\xAD.example:" + std::to_string(server.port()) + "/")))
         << client.errorText;
     EXPECT_EQ(server.request(0), expectedRequest("/", "xn--3e0b707e.example"));
 }

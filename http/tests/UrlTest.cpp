@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Code page 949 bytes are escaped as they are (공지).
         AsciiCase{"http://h/\xB0\xF8\xC1\xF6.hwp", "http://h/%B0%F8%C1%F6.hwp"},
         AsciiCase{"http://h/a\"<>\\^`{|}b", "http://h/a%22%3C%3E%5C%5E%60%7B%7C%7Db"},
-        AsciiCase{std::string("http://h/\t\x01\x7F\0x", 15), "http://h/%09%01%7F%00x"},
+        AsciiCase{std::string("http://h/\t\x01\x7F\0x", 14), "http://h/%09%01%7F%00x"},
         // Escapes already there are kept, hex in upper case; reserved ones stay escaped.
         AsciiCase{"http://h/a%20b%2Fc%3F", "http://h/a%20b%2Fc%3F"},
         AsciiCase{"http://h/%eb%ac%b8", "http://h/%EB%AC%B8"},
@@ -396,14 +396,14 @@ INSTANTIATE_TEST_SUITE_P(
         AsciiCase{"http://\xED\x95\x9C\xEA\xB5\xAD.example:8080/x",
                   "http://xn--3e0b707e.example:8080/x"},
         AsciiCase{"http://%ED%95%9C%EA%B5%AD.example/", "http://xn--3e0b707e.example/"},
-        AsciiCase{"http://www.Example.COM/", "http://www.example.com/"},
-        AsciiCase{"", ""}));
+        AsciiCase{"http://www.Example.COM/", "http://www.example.com/"}, AsciiCase{"", ""}));
 
 // Forms RFC 3986 calls equivalent are one entry of an ordered set of URLs.
 TEST(Url, EquivalentFormsAreOneEntry) {
     std::set<Url> visited;
-    for (const char* text : {"http://h/\xEB\xAC\xB8\xEC\x84\x9C.pdf", "http://h/%EB%AC%B8%EC%84%9C.pdf",
-                             "http://h/%eb%ac%b8%ec%84%9c.pdf", "http://h/%EB%ac%B8%EC%84%9C%2Epdf"}) {
+    for (const char* text :
+         {"http://h/\xEB\xAC\xB8\xEC\x84\x9C.pdf", "http://h/%EB%AC%B8%EC%84%9C.pdf",
+          "http://h/%eb%ac%b8%ec%84%9c.pdf", "http://h/%EB%ac%B8%EC%84%9C%2Epdf"}) {
         visited.insert(toAsciiForm(Url(text)));
     }
     // The escaped '.' is its own form (see above); the other three are one.

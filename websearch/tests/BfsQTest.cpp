@@ -208,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BfsQTest, EquivalentFormsOfALinkAreQueuedOnce) {
     BfsQ q(100, Url("http://s.test/"));
     q.pop();
-    q.addLinks(Url("http://s.test/"),
-               {"/\xEB\xAC\xB8\xEC\x84\x9C.pdf", "/%EB%AC%B8%EC%84%9C.pdf",
-                "/%eb%ac%b8%ec%84%9c.pdf", "/%EB%AC%B8%EC%84%9C.%70df", "http://S.test:80/%EB%AC%B8%EC%84%9C.pdf"});
+    q.addLinks(Url("http://s.test/"), {"/\xEB\xAC\xB8\xEC\x84\x9C.pdf", "/%EB%AC%B8%EC%84%9C.pdf",
+                                       "/%eb%ac%b8%ec%84%9c.pdf", "/%EB%AC%B8%EC%84%9C.%70df",
+                                       "http://S.test:80/%EB%AC%B8%EC%84%9C.pdf"});
     EXPECT_EQ(queued(q), (std::vector<std::string>{"http://s.test/%EB%AC%B8%EC%84%9C.pdf@1"}));
 }
 

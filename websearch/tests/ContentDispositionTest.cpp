@@ -31,10 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
         DispositionCase{"attachment; filename=\"" + kUtf8 + ".pdf\"", kUtf8 + ".pdf"},
         DispositionCase{"attachment; filename=\"" + kCp949 + ".hwp\"", kUtf8 + ".hwp"},
         // filename* wins, before or after filename.
-        DispositionCase{"attachment; filename=\"x.pdf\"; filename*=UTF-8''%EB%B3%B4%EA%B3%A0%EC%84%9C.pdf",
-                        kUtf8 + ".pdf"},
-        DispositionCase{"attachment; filename*=utf-8'ko'%EB%B3%B4%EA%B3%A0%EC%84%9C.xls; filename=x",
-                        kUtf8 + ".xls"},
+        DispositionCase{
+            "attachment; filename=\"x.pdf\"; filename*=UTF-8''%EB%B3%B4%EA%B3%A0%EC%84%9C.pdf",
+            kUtf8 + ".pdf"},
+        DispositionCase{
+            "attachment; filename*=utf-8'ko'%EB%B3%B4%EA%B3%A0%EC%84%9C.xls; filename=x",
+            kUtf8 + ".xls"},
         DispositionCase{"attachment; filename*=EUC-KR''%BA%B8%B0%ED%BC%AD.doc", kUtf8 + ".doc"},
         DispositionCase{"attachment; filename*=iso-8859-1''caf%E9.txt", "caf\xC3\xA9.txt"},
         // A filename* it cannot read leaves the plain one.

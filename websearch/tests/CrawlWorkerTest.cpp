@@ -24,7 +24,7 @@ void PrintTo(const DocCase& c, std::ostream* os) {
 
 class DocumentTest : public ::testing::TestWithParam<DocCase> {};
 
-TEST_P(DocumentTest, PathNamesADocumentByItsExtensionCaseSensitively) {
+TEST_P(DocumentTest, PathNamesADocumentByItsExtensionInAnyCase) {
     EXPECT_EQ(isDocumentPath(GetParam().path), GetParam().document);
     if (GetParam().document) {
         std::string name, type;
@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"/get.doc/123", true, "123", "123"},
         DocCase{"/a/report.docx", true, "report.docx", "docx"},
         DocCase{"/x.txt/list", true, "list", "list"}, DocCase{"/doc/readme", false, "", ""},
-        DocCase{"/A.PDF", false, "", ""}, DocCase{"/t/a.torrent", true, "a.torrent", "torrent"},
+        // Extensions have no case on the system documents are made on; the type keeps it.
+        DocCase{"/A.PDF", true, "A.PDF", "PDF"},
+        DocCase{"/SCAN0001.Pdf", true, "SCAN0001.Pdf", "Pdf"},
+        DocCase{"/FORM-A.HWP", true, "FORM-A.HWP", "HWP"},
+        DocCase{"/X.TORRENT", true, "X.TORRENT", "TORRENT"}, DocCase{"/DOC/README", false, "", ""},
+        DocCase{"/t/a.torrent", true, "a.torrent", "torrent"},
         DocCase{"/s.ppt", true, "s.ppt", "ppt"}, DocCase{"/b.xls", true, "b.xls", "xls"},
         DocCase{"/c.zip", true, "c.zip", "zip"}, DocCase{"/d.rar", true, "d.rar", "rar"},
         DocCase{"/e.alz", true, "e.alz", "alz"}, DocCase{"/f.pdf", true, "f.pdf", "pdf"},
@@ -305,6 +310,66 @@ TEST_F(CrawlWorker, StopWhileAFetchHangsWaitsForThatFetchOnly) {
     // The held fetch runs into the client's receive wait; nothing is killed.
     EXPECT_LT(platform::steadyMs() - start, 15000);
     EXPECT_TRUE(sink.results().empty());
+}
+
+// Through the whole crawl on a strict server: every request line is ASCII, so links with
+// spaces, Hangul or the characters browsers escape reach their files; one document linked
+// in three equivalent forms is fetched and listed once.
+TEST_F(CrawlWorker, LinksReachAStrictServerInTheFormABrowserSends) {
+    // 자료/회의 록.docx, 문서.pdf, and a|b{1}.txt.
+    const std::string minutes =
+        "/\xEC\x9E\x90\xEB\xA3\x8C/\xED\x9A\x8C\xEC\x9D\x98 \xEB\xA1\x9D.docx";
+    const std::string paper = "/\xEB\xAC\xB8\xEC\x84\x9C.pdf";
+    site.page("/", TestSite::links({minutes, paper, "/%EB%AC%B8%EC%84%9C.pdf",
+                                    "/%eb%ac%b8%ec%84%9c.pdf", "/a|b{1}.txt", "SCAN0001.PDF"}));
+    site.page(minutes, "doc", "application/msword");
+    site.page(paper, "%PDF", "application/pdf");
+    site.page("/a|b{1}.txt", "text", "text/plain");
+    site.page("/SCAN0001.PDF", "%PDF", "application/pdf");
+    crawl("/");
+    EXPECT_EQ(site.requestLines(),
+              (std::vector<std::string>{
+                  "GET / HTTP/1.1",
+                  "GET /%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx HTTP/1.1",
+                  "GET /%EB%AC%B8%EC%84%9C.pdf HTTP/1.1", "GET /a%7Cb%7B1%7D.txt HTTP/1.1",
+                  "GET /SCAN0001.PDF HTTP/1.1"}));
+    const std::string h = "http://" + site.hostPort();
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{
+                  h + "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx "
+                      "%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx docx 127.0.0.1",
+                  h + "/%EB%AC%B8%EC%84%9C.pdf %EB%AC%B8%EC%84%9C.pdf pdf 127.0.0.1",
+                  h + "/a%7Cb%7B1%7D.txt a%7Cb%7B1%7D.txt txt 127.0.0.1",
+                  h + "/SCAN0001.PDF SCAN0001.PDF PDF 127.0.0.1"}));
+}
+
+// A download the server names in Content-Disposition is a document under that name,
+// whatever its address says; a disposition naming no document changes nothing.
+TEST_F(CrawlWorker, ADownloadNamedByTheServerIsListedUnderItsName) {
+    site.page("/", TestSite::links({"download.do?file=3", "/file/down?id=4", "/file/down?id=5",
+                                    "/view.pdf", "/page?id=6"}));
+    auto download = [](const std::string& disposition) {
+        return testsupport::httpResponse(
+            200, "OK",
+            {"Content-Type: application/octet-stream", "Content-Disposition: " + disposition}, "x");
+    };
+    // 보고서.hwp: as filename* in UTF-8, and as a plain name in code page 949.
+    site.raw("/download.do?file=3",
+             download("attachment; filename*=UTF-8''%EB%B3%B4%EA%B3%A0%EC%84%9C.hwp"));
+    site.raw("/file/down?id=4", download("attachment; filename=\"\xBA\xB8\xB0\xED\xBC\xAD.HWP\""));
+    site.raw("/file/down?id=5", download("attachment; filename=\"photo.jpg\""));
+    site.raw("/view.pdf", download("attachment; filename=\"notes.txt\""));
+    site.raw("/page?id=6", testsupport::httpResponse(404, "Not Found",
+                                                     {"Content-Disposition: attachment; "
+                                                      "filename=\"lost.pdf\""},
+                                                     "x"));
+    crawl("/");
+    const std::string h = "http://" + site.hostPort();
+    const std::string report = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C";
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{h + "/download.do?file=3 " + report + ".hwp hwp 127.0.0.1",
+                                        h + "/file/down?id=4 " + report + ".HWP HWP 127.0.0.1",
+                                        h + "/view.pdf notes.txt txt 127.0.0.1"}));
 }
 
 }  // namespace
