@@ -82,6 +82,8 @@ void Url::parse(std::string text) {
 
 std::string Url::compose(unsigned mask) const {
     std::string out;
+    out.reserve(scheme.size() + host.size() + path.size() + params.size() + query.size() +
+                fragment.size() + 20);
     if ((mask & kPartScheme) && !scheme.empty()) {
         out += scheme;
         out += ':';
@@ -145,34 +147,31 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     // The base's directory: its path up to and including the last '/' (its last segment
     // dropped); without a '/' nothing of it remains.
     const size_t lastSlash = basePath.rfind('/');
-    const std::string_view baseDir = lastSlash == std::string_view::npos
-                                         ? std::string_view()
-                                         : basePath.substr(0, lastSlash + 1);
-    // Segments are taken left to right: "." goes, ".." takes the segment before it with it
-    // (or goes alone at the front).
-    std::vector<std::string_view> segments;
-    auto addSegments = [&segments](std::string_view path) {
+    const std::string_view baseDir =
+        lastSlash == std::string_view::npos ? std::string_view() : basePath.substr(0, lastSlash + 1);
+    // Segments are taken left to right into joined, each followed by its '/': "." goes,
+    // ".." takes the segment before it with it (or goes alone at the front).
+    std::string joined;
+    joined.reserve(baseDir.size() + relativePath.size() + 2);
+    auto addSegments = [&joined](std::string_view path) {
         size_t start = 0;
         while (start < path.size()) {
             const size_t slash = std::min(path.find('/', start), path.size());
             const std::string_view segment = path.substr(start, slash - start);
             if (segment == "..") {
-                if (!segments.empty()) {
-                    segments.pop_back();
+                if (!joined.empty()) {
+                    joined.pop_back();
+                    joined.resize(joined.rfind('/') + 1);  // npos + 1 == 0: nothing left
                 }
             } else if (segment != ".") {
-                segments.push_back(segment);
+                joined += segment;
+                joined += '/';
             }
             start = slash + 1;
         }
     };
     addSegments(baseDir);
     addSegments(relativePath);
-    std::string joined;
-    for (std::string_view segment : segments) {
-        joined += segment;
-        joined += '/';
-    }
     if (joined.empty() || joined[0] != '/') {
         joined.insert(joined.begin(), '/');
     }
@@ -187,8 +186,12 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
 }
 
 Url resolveUrl(const Url& base, const Url& relative) {
-    // 1-2: nothing to resolve against, or the reference is absolute.
-    if (base.compose(kPartAll).empty() || !relative.scheme.empty()) {
+    // 1-2: nothing to resolve against (the base composes to ""), or the reference is
+    // absolute.
+    const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
+                           base.path.empty() && base.params.empty() && base.query.empty() &&
+                           base.fragment.empty();
+    if (baseEmpty || !relative.scheme.empty()) {
         return relative;
     }
     Url r = relative;
@@ -213,8 +216,10 @@ Url resolveUrl(const Url& base, const Url& relative) {
             r.path = mergePaths(base.path, r.path);
         }
     }
-    // 8
-    return Url(r.compose(kPartAll));
+    // 8: parsed again into r's own parts.
+    r.parse(r.compose(kPartAll));
+    r.depth = 0;
+    return r;
 }
 
 int32_t defaultPort(std::string_view scheme) {
