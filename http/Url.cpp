@@ -147,8 +147,9 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     // The base's directory: its path up to and including the last '/' (its last segment
     // dropped); without a '/' nothing of it remains.
     const size_t lastSlash = basePath.rfind('/');
-    const std::string_view baseDir =
-        lastSlash == std::string_view::npos ? std::string_view() : basePath.substr(0, lastSlash + 1);
+    const std::string_view baseDir = lastSlash == std::string_view::npos
+                                         ? std::string_view()
+                                         : basePath.substr(0, lastSlash + 1);
     // Segments are taken left to right into joined, each followed by its '/': "." goes,
     // ".." takes the segment before it with it (or goes alone at the front).
     std::string joined;

@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -370,6 +371,23 @@ TEST_F(CrawlWorker, ADownloadNamedByTheServerIsListedUnderItsName) {
               (std::vector<std::string>{h + "/download.do?file=3 " + report + ".hwp hwp 127.0.0.1",
                                         h + "/file/down?id=4 " + report + ".HWP HWP 127.0.0.1",
                                         h + "/view.pdf notes.txt txt 127.0.0.1"}));
+}
+
+// A link to a host in Hangul is looked up and asked for in the host's ASCII form.
+TEST_F(CrawlWorker, AHangulHostIsReachedInItsAsciiForm) {
+    const std::string port = std::to_string(site.server().port());
+    // 한국.example
+    site.page("/", TestSite::links({"http://\xED\x95\x9C\xEA\xB5\xAD.example:" + port + "/a.pdf"}));
+    site.page("/a.pdf", "%PDF", "application/pdf");
+    WebSourceSetup setup;
+    setup.open({"-qlimit:100000", "-timeout:2", "-sock:1", "-seed:" + site.url("/")});
+    setup.hostCache->add("xn--3e0b707e.example", inet_addr("127.0.0.1"));
+    runCrawl(setup, &sink, [] { return true; });
+    ASSERT_EQ(site.requests().size(), 2u);
+    EXPECT_EQ(testsupport::requestHeader(site.requests()[1], "host"), "xn--3e0b707e.example");
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{"http://xn--3e0b707e.example:" + port +
+                                        "/a.pdf a.pdf pdf xn--3e0b707e.example"}));
 }
 
 }  // namespace
