@@ -3,6 +3,29 @@
 #include "platform/Ascii.h"
 #include "websearch/WebConfig.h"
 
+namespace {
+
+// A link as a browser's URL parser takes it: blanks and controls around it dropped, tabs
+// and line breaks inside it removed (a long href wrapped in the page's source).
+std::string linkText(const std::string& link) {
+    size_t start = 0, end = link.size();
+    while (start < end && static_cast<unsigned char>(link[start]) <= 0x20) {
+        ++start;
+    }
+    while (end > start && static_cast<unsigned char>(link[end - 1]) <= 0x20) {
+        --end;
+    }
+    std::string out;
+    for (size_t i = start; i < end; ++i) {
+        if (link[i] != '\t' && link[i] != '\n' && link[i] != '\r') {
+            out += link[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 QManager::QManager(int32_t qlimit) : qlimit(qlimit) {}
 
 QManager::~QManager() = default;
@@ -17,7 +40,7 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
         }
         // Links travel in their ASCII form, so that forms of one address that differ only
         // in escapes are one entry, and the request line is what a browser sends.
-        const Url candidate = toAsciiForm(resolveUrl(base, Url(link)));
+        const Url candidate = toAsciiForm(resolveUrl(base, Url(linkText(link))));
         if (!enginePage) {
             if (markQueued(candidate)) {
                 push(candidate.compose(kPartAll), depth);

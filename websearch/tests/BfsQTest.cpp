@@ -214,6 +214,15 @@ TEST_F(BfsQTest, EquivalentFormsOfALinkAreQueuedOnce) {
     EXPECT_EQ(queued(q), (std::vector<std::string>{"http://s.test/%EB%AC%B8%EC%84%9C.pdf@1"}));
 }
 
+TEST_F(BfsQTest, BlanksAroundALinkAndLineBreaksInsideItAreDropped) {
+    BfsQ q(100, Url("http://s.test/"));
+    q.pop();
+    q.addLinks(Url("http://s.test/d/"), {" a.pdf\n", "\tb\n.pdf", "/c d.pdf "});
+    EXPECT_EQ(queued(q),
+              (std::vector<std::string>{"http://s.test/d/a.pdf@1", "http://s.test/d/b.pdf@1",
+                                        "http://s.test/c%20d.pdf@1"}));
+}
+
 TEST_F(BfsQTest, ASeedInUnicodeIsKeptInItsAsciiForm) {
     BfsQ q(100, Url("http://\xED\x95\x9C\xEA\xB5\xAD.example/\xEB\xAC\xB8 x/"));
     EXPECT_EQ(q.front().compose(kPartAll), "http://xn--3e0b707e.example/%EB%AC%B8%20x/");
