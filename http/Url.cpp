@@ -195,31 +195,34 @@ Url resolveUrl(const Url& base, const Url& relative) {
     if (baseEmpty || !relative.scheme.empty()) {
         return relative;
     }
-    Url r = relative;
     // 3: the base's scheme; "//host/x" also takes that scheme's default port.
-    if (r.port == defaultPort(r.scheme)) {
-        r.port = defaultPort(base.scheme);
-    }
+    Url r;
     r.scheme = base.scheme;
-    if (r.host.empty()) {
-        // 5-7
+    r.fragment = relative.fragment;
+    if (!relative.host.empty()) {
+        r.host = relative.host;
+        r.port = relative.port == defaultPort(relative.scheme) ? defaultPort(base.scheme)
+                                                               : relative.port;
+        r.path = relative.path;
+        r.params = relative.params;
+        r.query = relative.query;
+    } else if (relative.path.empty()) {
+        // 5-6: the base's path, and its params and query unless the reference has its own.
         r.host = base.host;
         r.port = base.port;
-        if (r.path.empty()) {
-            r.path = base.path;
-            if (r.params.empty()) {
-                r.params = base.params;
-                if (r.query.empty()) {
-                    r.query = base.query;
-                }
-            }
-        } else if (r.path[0] != '/') {
-            r.path = mergePaths(base.path, r.path);
-        }
+        r.path = base.path;
+        r.params = relative.params.empty() ? base.params : relative.params;
+        r.query = relative.params.empty() && relative.query.empty() ? base.query : relative.query;
+    } else {
+        // 5, 7
+        r.host = base.host;
+        r.port = base.port;
+        r.path = relative.path[0] == '/' ? relative.path : mergePaths(base.path, relative.path);
+        r.params = relative.params;
+        r.query = relative.query;
     }
     // 8: parsed again into r's own parts.
     r.parse(r.compose(kPartAll));
-    r.depth = 0;
     return r;
 }
 
