@@ -1,5 +1,6 @@
 #include "websearch/ContentDisposition.h"
 
+#include "http/PageCharset.h"
 #include "http/Url.h"
 #include "platform/Ascii.h"
 #include "platform/Text.h"
@@ -22,10 +23,6 @@ std::string lower(std::string_view s) {
         c = platform::lowerAscii(c);
     }
     return out;
-}
-
-bool isUtf8(std::string_view s) {
-    return platform::toUtf8(platform::fromUtf8(s)) == s;
 }
 
 // A parameter's value starting at s[i]: a quoted string (backslash escapes undone) or the

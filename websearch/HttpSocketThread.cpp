@@ -35,6 +35,15 @@ void documentNameAndType(const std::string& path, std::string& name, std::string
     type = dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
+Url linkBase(const Url& landed, const std::string& baseHref) {
+    if (baseHref.empty()) {
+        return landed;
+    }
+    Url base = toAsciiForm(resolveUrl(landed, Url(baseHref)));
+    base.depth = landed.depth;
+    return base;
+}
+
 HttpSocketThread::HttpSocketThread(const FsPath& output, platform::Semaphore& workSem,
                                    platform::Semaphore& cycleSem, QueueGuard* queueGuard,
                                    int32_t timeout, CookieJar* cookieJar, HostCache* hostCache,
@@ -123,8 +132,11 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
         find.location = current.host;
         m_dialog->addResult(find);
     }
+    // The page is read in its charset, as a browser reads it.
     const ByteString& body = client.parser.body;
-    extractor.extract(body.data(), body.size());
+    const PageCharset charset =
+        detectPageCharset(std::string_view(body.data(), body.size()), client.parser.contentType);
+    extractor.extract(body.data(), body.size(), charset);
     bool full = false;
     {
         platform::ScopedLock lock(m_queueGuard->lock);
@@ -132,9 +144,8 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     }
     if (!full && current.depth < kMaxLinkDepth && extractor.links.size() < kMaxPageLinks) {
         platform::ScopedLock lock(m_queueGuard->lock);
-        // Links resolve where the page landed: after a redirect from "v1.2" to "v1.2/",
-        // or from http to https, they belong to the new place.
-        m_queueGuard->queue->addLinks(client.finalUrl, extractor.links);
+        m_queueGuard->queue->addLinks(linkBase(client.finalUrl, extractor.baseHref),
+                                      extractor.links, charset);
     }
 }
 

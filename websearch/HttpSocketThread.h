@@ -31,6 +31,11 @@ bool isDocumentPath(const std::string& path);
 // document path.
 void documentNameAndType(const std::string& path, std::string& name, std::string& type);
 
+// The base a page's relative links resolve against: where the page landed (after a
+// redirect from "v1.2" to "v1.2/", or from http to https, they belong to the new place),
+// or its <base href> resolved against that. The depth is the page's.
+Url linkBase(const Url& landed, const std::string& baseHref);
+
 class HttpSocketThread : public Kestrin::Thread {
 public:
     HttpSocketThread(const FsPath& output, platform::Semaphore& workSem,

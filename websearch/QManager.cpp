@@ -1,6 +1,7 @@
 #include "websearch/QManager.h"
 
 #include "platform/Ascii.h"
+#include "platform/Text.h"
 #include "websearch/WebConfig.h"
 
 namespace {
@@ -30,7 +31,8 @@ QManager::QManager(int32_t qlimit) : qlimit(qlimit) {}
 
 QManager::~QManager() = default;
 
-void QManager::addLinks(const Url& base, const std::vector<std::string>& links) {
+void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
+                        PageCharset charset) {
     const WebConfig config = webConfig();
     const bool enginePage = isEngineHost(config, base.host);
     const int32_t depth = base.depth + 1;
@@ -40,7 +42,12 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
         }
         // Links travel in their ASCII form, so that forms of one address that differ only
         // in escapes are one entry, and the request line is what a browser sends.
-        const Url candidate = toAsciiForm(resolveUrl(base, Url(linkText(link))));
+        Url resolved = resolveUrl(base, Url(linkText(link)));
+        // A browser sends the query of a link in the page's own charset.
+        if (charset == PageCharset::kCp949 && isUtf8(resolved.query)) {
+            resolved.query = platform::utf8ToAnsi(resolved.query);
+        }
+        const Url candidate = toAsciiForm(std::move(resolved));
         if (!enginePage) {
             if (markQueued(candidate)) {
                 push(candidate.compose(kPartAll), depth);

@@ -83,6 +83,10 @@ TEST(CrawlTool, FindsExactlyTheFixtureSitesDocumentsInBreadthFirstOrder) {
             doc("/level2/archive.rar", "archive.rar", "rar"),
             doc("/level2/pack.alz", "pack.alz", "alz"),
             doc("/level3/list.torrent", "list.torrent", "torrent"),
+            // 첨부/공고문.hwp, linked in code page 949 bytes from the EUC-KR page, asked for
+            // by its UTF-8 name.
+            doc("/%EC%B2%A8%EB%B6%80/%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp",
+                "%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp", "hwp"),
         }));
     // The status line names every page fetched, in UTF-8.
     EXPECT_NE(run.err.find("[\xEC\x9B\xB9] http://" + h + "/level3/page.html\n"),

@@ -390,4 +390,74 @@ TEST_F(CrawlWorker, AHangulHostIsReachedInItsAsciiForm) {
                                         "/a.pdf a.pdf pdf xn--3e0b707e.example"}));
 }
 
+// A page is read in its charset: an EUC-KR page's links in code page 949 bytes reach
+// their files by the UTF-8 escapes of their names, their queries keep the page's charset;
+// character references are decoded.
+struct CharsetCase {
+    const char* name;
+    std::string contentType;
+    std::string head;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CrawlWorkerCharset : public CrawlWorker, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(CrawlWorkerCharset, AnEucKrPagesLinksLeadWhereABrowserGoes) {
+    // 첨부/공고문.hwp and board.php?bo_table=공지&wr_id=5, written in code page 949.
+    const std::string notice = "\xC3\xB7\xBA\xCE/\xB0\xF8\xB0\xED\xB9\xAE.hwp";
+    const std::string board = "board.php?bo_table=\xB0\xF8\xC1\xF6&amp;wr_id=5";
+    site.page("/",
+              GetParam().head + "<body><a href=\"" + notice + "\">n</a><a href=\"" + board +
+                  "\">b</a><a href=\"&#xBCF4;&#44256;.pdf\">r</a></body></html>",
+              GetParam().contentType);
+    site.page("/\xEC\xB2\xA8\xEB\xB6\x80/\xEA\xB3\xB5\xEA\xB3\xA0\xEB\xAC\xB8.hwp", "hwp",
+              "application/octet-stream");
+    site.page("/board.php?bo_table=%B0%F8%C1%F6&wr_id=5", "<html>post</html>");
+    site.page("/\xEB\xB3\xB4\xEA\xB3\xA0.pdf", "%PDF", "application/pdf");
+    crawl("/");
+    EXPECT_EQ(
+        site.requestLines(),
+        (std::vector<std::string>{
+            "GET / HTTP/1.1", "GET /%EC%B2%A8%EB%B6%80/%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp HTTP/1.1",
+            "GET /board.php?bo_table=%B0%F8%C1%F6&wr_id=5 HTTP/1.1",
+            "GET /%EB%B3%B4%EA%B3%A0.pdf HTTP/1.1"}));
+    EXPECT_EQ(sink.results().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrawlWorkerCharset,
+    ::testing::Values(CharsetCase{"Header", "text/html; charset=euc-kr", "<html><head></head>"},
+                      CharsetCase{"MetaCharset", "text/html",
+                                  "<html><head><meta charset=\"euc-kr\"></head>"},
+                      CharsetCase{"MetaHttpEquiv", "text/html",
+                                  "<html><head><meta http-equiv=\"Content-Type\" "
+                                  "content=\"text/html; charset=ks_c_5601-1987\"></head>"},
+                      CharsetCase{"NotUtf8", "text/html", "<html><head></head>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Frames and iframes are followed like links; <base href> (itself resolved against where
+// the page landed) sets the base of the page's relative links; a stray '<' and an
+// attribute without a value take nothing from the next link.
+TEST_F(CrawlWorker, FramesBaseAndOddMarkupLeadWhereABrowserGoes) {
+    site.page("/", "<html><frameset><frame src=\"menu.html\"><frame src=\"main.html\"></frameset>");
+    site.page("/menu.html", "<p>1 < 2 <a href=\"a.pdf\">a</a> <a download href=\"b.hwp\">b</a>");
+    site.page("/main.html",
+              "<html><head><base href=\"files/\"></head><body><iframe src=\"post.html\"></iframe>"
+              "<a href=\"c.txt\">c</a></body></html>");
+    site.page("/a.pdf", "%PDF", "application/pdf");
+    site.page("/b.hwp", "hwp", "application/octet-stream");
+    site.page("/files/post.html", "<a href=\"d.zip\">d</a>");
+    site.page("/files/c.txt", "c", "text/plain");
+    site.page("/files/d.zip", "PK", "application/zip");
+    crawl("/");
+    const std::string h = "http://" + site.hostPort();
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{
+                  h + "/a.pdf a.pdf pdf 127.0.0.1", h + "/b.hwp b.hwp hwp 127.0.0.1",
+                  h + "/files/c.txt c.txt txt 127.0.0.1", h + "/files/d.zip d.zip zip 127.0.0.1"}));
+}
+
 }  // namespace
