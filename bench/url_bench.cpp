@@ -1,7 +1,9 @@
 // URL parse, compose and resolve in ns per URL over 10k generated URLs of the kinds a crawl
 // meets: search-result links with long queries, document paths, relative page links.
-// BM_Resolve's "ratio" is the time of parsing a link's text and resolving it over that of
-// Url::parse of its base's text, measured in the same run.
+// BM_Resolve's "ratio" is the time of parsing a link's text and resolving it into a new Url
+// over that of parsing its base's text into a new Url (as every caller does, Url(text)),
+// measured in the same run; "ratio_reused" takes as reference Url::parse into one Url
+// whose strings keep their room, the cheapest parse there is.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -115,11 +117,9 @@ void BM_Resolve(benchmark::State& state) {
     for (const std::string& t : baseTexts) {
         bases.emplace_back(t);
     }
-    Url relative, resolved, parsed;
     auto resolveAll = [&] {
         for (size_t i = 0; i < kCount; ++i) {
-            relative.parse(relativeTexts[i]);
-            resolved = resolveUrl(bases[i], relative);
+            const Url resolved = resolveUrl(bases[i], Url(relativeTexts[i]));
             benchmark::DoNotOptimize(resolved.path.data());
         }
     };
@@ -127,12 +127,41 @@ void BM_Resolve(benchmark::State& state) {
         resolveAll();
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kCount));
+    Url reused;
     benchratio::reportRatio(state, resolveAll, [&] {
         for (const std::string& t : baseTexts) {
-            parsed.parse(t);
+            reused.parse(t);
+            benchmark::DoNotOptimize(reused.path.data());
+        }
+    });
+    state.counters["ratio_reused"] = state.counters["ratio"];
+    benchratio::reportRatio(state, resolveAll, [&] {
+        for (const std::string& t : baseTexts) {
+            const Url parsed(t);
             benchmark::DoNotOptimize(parsed.path.data());
         }
     });
+    state.counters["ns_per_url"] =
+        benchmark::Counter(double(state.iterations() * kCount),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Resolving and putting into the form a URL travels in, as the crawl queue does with every
+// link it is handed.
+void BM_ResolveToAscii(benchmark::State& state) {
+    const std::vector<std::string> baseTexts = absoluteUrls();
+    const std::vector<std::string> relativeTexts = relativeUrls();
+    std::vector<Url> bases;
+    for (const std::string& t : baseTexts) {
+        bases.emplace_back(t);
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < kCount; ++i) {
+            const Url resolved = toAsciiForm(resolveUrl(bases[i], Url(relativeTexts[i])));
+            benchmark::DoNotOptimize(resolved.path.data());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kCount));
     state.counters["ns_per_url"] =
         benchmark::Counter(double(state.iterations() * kCount),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -160,6 +189,7 @@ void BM_VisitedSetInsert(benchmark::State& state) {
 BENCHMARK(BM_Parse);
 BENCHMARK(BM_ComposeAll);
 BENCHMARK(BM_Resolve);
+BENCHMARK(BM_ResolveToAscii);
 BENCHMARK(BM_VisitedSetInsert);
 
 }  // namespace

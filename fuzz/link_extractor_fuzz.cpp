@@ -1,25 +1,47 @@
-// Scans arbitrary bytes as a page: every link must be a non-empty piece of it.
+// Scans arbitrary bytes as a page, in the charset they would be read in: every link must be
+// non-empty UTF-8 and the limit must hold; a scan of any cut of the page gives the whole
+// page's links before the cut.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "http/LinkExtractor.h"
+#include "http/PageCharset.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<char> page(data, data + size);
-    LinkExtractor x;
-    x.extract(page.data(), page.size());
-    size_t total = 0;
-    for (const std::string& link : x.links) {
-        total += link.size();
-        if (link.empty() || memmem(page.data(), page.size(), link.data(), link.size()) == nullptr) {
-            std::abort();
-        }
+    if (size < 2) {
+        return 0;
     }
-    // Links do not overlap, so together they are never longer than the page.
-    if (total > size || x.state < 0 || x.state > 2) {
-        std::abort();
+    const size_t maxLinks = data[0] < 200 ? data[0] % 8 : SIZE_MAX;
+    const size_t cut = size_t(data[1]) * (size - 2) / 255;
+    // An exact-size copy, so a read past the page shows under the sanitiser.
+    std::vector<char> page(data + 2, data + size);
+    const PageCharset charset =
+        detectPageCharset(std::string_view(page.data(), page.size()), "text/html");
+    LinkExtractor x;
+    x.maxLinks = maxLinks;
+    x.extract(page.data(), page.size(), charset);
+    check(x.links.size() <= maxLinks && x.state >= 0 && x.state <= 2 && isUtf8(x.baseHref));
+    for (const std::string& link : x.links) {
+        check(!link.empty() && isUtf8(link));
+    }
+    const std::vector<std::string> whole = x.links;
+    std::vector<char> prefix(page.begin(), page.begin() + ptrdiff_t(cut));
+    x.extract(prefix.data(), prefix.size(), charset);
+    check(x.links.size() <= whole.size());
+    for (size_t i = 0; i + 1 < x.links.size() && i < whole.size(); ++i) {
+        check(x.links[i] == whole[i]);
     }
     return 0;
 }

@@ -26,6 +26,8 @@ bool HttpClient::fetch(Url u) {
     if (u.compose(kPartAll).empty()) {
         return false;
     }
+    // Sent, chained and kept in the form a browser sends: escaped, host in ASCII.
+    u = toAsciiForm(std::move(u));
     errorText.clear();
     redirectChain.clear();
     const int64_t deadline = platform::steadyMs() + waits.fetchMs;
@@ -58,13 +60,17 @@ bool HttpClient::fetch(Url u) {
         if (s < 300 || s > 399 || parser.location.empty()) {
             return result;
         }
-        u = resolveUrl(u, Url(parser.location));
+        u = toAsciiForm(resolveUrl(u, Url(parser.location)));
     }
 }
 
 bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     const std::string target = u.compose(kPartRequestTarget);
-    if (platform::hasLineBreak(target) || platform::hasLineBreak(u.host)) {
+    // The target is escaped by now; a host that is still no name could split the request.
+    const bool badHost = std::any_of(u.host.begin(), u.host.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F;
+    });
+    if (platform::hasLineBreak(target) || badHost) {
         errorText = kErrorBadUrl;
         return false;
     }

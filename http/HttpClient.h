@@ -23,8 +23,9 @@ inline constexpr const char* kErrorBadUrl = "invalid URL!!!";
 // Followed by the status in decimal and ")".
 inline constexpr const char* kErrorHttpStatusPrefix = "HTTP Error(Response code:";
 
-// The request text for target (sent as raw bytes, "/" when empty), host (without port)
-// and the Cookie header value (the line is sent also when the value is empty).
+// The request text for target ("/" when empty), host (without port) and the Cookie header
+// value (the line is sent also when the value is empty). fetch gives it the target and host
+// in their ASCII form (toAsciiForm).
 std::string buildRequest(std::string_view target, std::string_view host, std::string_view cookie);
 
 class HttpClient {
@@ -44,7 +45,8 @@ public:
     HttpClient(CookieJar* cookieJar, HostCache* hostCache, int32_t timeoutSeconds);
 
     // True exactly when the last response had a status from 200 to 299. The caller's Url
-    // is not changed by redirects. An empty Url returns false at once and leaves
+    // is not changed by redirects; what goes out is its ASCII form (toAsciiForm), and so
+    // is a followed Location. An empty Url returns false at once and leaves
     // errorText, parser and redirectChain as they were.
     bool fetch(Url u);
 
@@ -56,8 +58,8 @@ public:
     std::string errorText;
     // The URLs (kPartAll) requested during the current fetch.
     std::set<std::string> redirectChain;
-    // Where the last response came from: the fetched Url after its redirects, with the
-    // fetched Url's depth. Relative links of that response resolve against it.
+    // Where the last response came from: the fetched Url (ASCII form) after its redirects,
+    // with the fetched Url's depth. Relative links of that response resolve against it.
     Url finalUrl;
     Waits waits;
 

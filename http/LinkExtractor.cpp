@@ -1,161 +1,148 @@
 #include "http/LinkExtractor.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "http/ByteBits.h"
 #include "platform/Ascii.h"
+#include "platform/Text.h"
 
 namespace {
 
 using platform::startsWithFolded;
 
-enum CharClass : unsigned char {
-    kBlank = 1,       // space, tab, LF, CR
-    kNameStop = 2,    // ends a tag name: a blank, '>' or '<'
-    kLetter = 4,      // ASCII letter
-    kAttrStop = 8,    // ends an attribute name: a blank or '='
-    kValueStop = 16,  // ends an unquoted value: a blank
-    kTagEnd = 32,     // the tag's closing '>'
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// What a byte ends, by what is being read: one table in place of a chain of comparisons in
+// the loops that pass over every byte of a tag.
+enum ByteClass : unsigned char {
+    kBlank = 1,
+    kEndsTagName = 2,        // a blank, '/', '>', or '<', which opens the next tag
+    kEndsAttributeName = 4,  // a blank, '/', '>' or '='
+    kEndsUnquotedValue = 8,  // a blank or '>'
 };
 
-constexpr auto kClasses = [] {
-    struct Table {
-        unsigned char c[256] = {};
-    } t;
-    for (unsigned char ch : {' ', '\t', '\n', '\r'}) {
-        t.c[ch] |= kBlank | kNameStop | kAttrStop | kValueStop;
+constexpr auto kByteClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned char c : {' ', '\t', '\n', '\f', '\r'}) {
+        t[c] = kBlank | kEndsTagName | kEndsAttributeName | kEndsUnquotedValue;
     }
-    t.c[static_cast<unsigned char>('>')] |= kNameStop | kTagEnd;
-    t.c[static_cast<unsigned char>('<')] |= kNameStop;
-    t.c[static_cast<unsigned char>('=')] |= kAttrStop;
-    for (int ch = 'a'; ch <= 'z'; ++ch) {
-        t.c[ch] |= kLetter;
-        t.c[ch - 'a' + 'A'] |= kLetter;
-    }
+    t['/'] = kEndsTagName | kEndsAttributeName;
+    t['>'] = kEndsTagName | kEndsAttributeName | kEndsUnquotedValue;
+    t['<'] = kEndsTagName;
+    t['='] = kEndsAttributeName;
     return t;
 }();
 
-inline bool is(char c, CharClass k) {
-    return kClasses.c[static_cast<unsigned char>(c)] & k;
+constexpr bool is(char c, ByteClass k) {
+    return kByteClasses[static_cast<unsigned char>(c)] & k;
 }
 
-enum class TagKind { kNone, kLink, kFrame, kScript, kBody, kBodyEnd };
-
-struct HtmlTag {
-    std::string_view name;
-    TagKind kind;
-};
-
-// A name belongs to the first row it begins with (case folded): "area" is a link tag.
-constexpr HtmlTag kHtmlTags[] = {
-    {"a", TagKind::kLink},    {"frame", TagKind::kFrame},   {"script", TagKind::kScript},
-    {"body", TagKind::kBody}, {"/body", TagKind::kBodyEnd},
-};
-
-TagKind tagKind(std::string_view name) {
-    // Only link and script tags change what is collected, and of the rows only "a" begins
-    // with 'a' and only "script" with 's': the first byte settles all but "script".
-    if (name.empty()) {
-        return TagKind::kNone;
-    }
-    switch (name[0]) {
-        case 'a':
-        case 'A':
-            return TagKind::kLink;
-        case 's':
-        case 'S':
-            return startsWithFolded(name, "script") ? TagKind::kScript : TagKind::kNone;
-        default:
-            break;
-    }
-    for (const HtmlTag& row : kHtmlTags) {
-        if (startsWithFolded(name, row.name)) {
-            return row.kind;
-        }
-    }
-    return TagKind::kNone;
+constexpr bool isBlank(char c) {
+    return is(c, kBlank);
 }
 
-// The first c in [p, end), or end. Markup is dense: most searches end within a few dozen
-// bytes, where two inline 16-byte looks beat a library call; longer runs (text, scripts)
-// go to memchr.
-inline const char* findChar(const char* p, const char* end, char c) {
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (int look = 0; look < 2 && end - p >= 16; ++look, p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) {
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
-        }
-    }
-#endif
-    const void* hit = std::memchr(p, c, end - p);
+constexpr bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr bool isAsciiAlphanumeric(char c) {
+    return isAsciiLetter(c) || platform::isAsciiDigit(c);
+}
+
+bool equalsFolded(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && startsWithFolded(text, lower);
+}
+
+const char* find(const char* p, const char* end, char c) {
+    const void* hit = std::memchr(p, c, size_t(end - p));
     return hit ? static_cast<const char*>(hit) : end;
 }
 
-// The tag name at p begins with 'a' (a link tag) or with "script", ignoring case: the only
-// names whose tags are read further.
-inline bool startsLinkOrScript(const char* p, const char* end) {
-    const char first = static_cast<char>(*p | 0x20);
-    return first == 'a' ||
-           (first == 's' && startsWithFolded(std::string_view(p, end - p), "script"));
-}
+// ---- Tags ----
 
-// The end of the tag name at p: a blank or close, the tag's '>', with no '<' before it.
-inline const char* linkNameEnd(const char* p, const char* close) {
-    while (p < close && !is(*p, kBlank)) {
-        ++p;
-    }
-    return p;
-}
+enum class TagKind { kOther, kLink, kBase, kScript };
 
-// The tag whose name is at p is read no further: it does not startsLinkOrScript, and no '!'
-// (a comment, or a declaration left to the general reading) begins it.
-inline bool collectsNothing(const char* p, const char* end) {
-    return *p != '!' && !startsLinkOrScript(p, end);
-}
+struct TagRow {
+    std::string_view name;
+    TagKind kind;
+    std::string_view attribute;  // the one whose value is taken
+};
 
-// The first a or b in [p, end), or end: the end of a quoted value (long in the links of
-// result pages).
-inline const char* findEither(const char* p, const char* end, char a, char b) {
-#if defined(__SSE2__)
-    const __m128i wantedA = _mm_set1_epi8(a);
-    const __m128i wantedB = _mm_set1_epi8(b);
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantedA), _mm_cmpeq_epi8(bytes, wantedB));
-        if (int hits = _mm_movemask_epi8(hit)) {
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
+// A tag belongs to the first row its name begins with, ignoring case: "area" is a link tag
+// like "a", "scripts" is a script.
+constexpr TagRow kTags[] = {
+    {"a", TagKind::kLink, "href"},     {"frame", TagKind::kLink, "src"},
+    {"iframe", TagKind::kLink, "src"}, {"base", TagKind::kBase, "href"},
+    {"script", TagKind::kScript, ""},
+};
+constexpr TagRow kOtherTag{"", TagKind::kOther, ""};
+
+const TagRow& tagRow(std::string_view name) {
+    for (const TagRow& row : kTags) {
+        if (startsWithFolded(name, row.name)) {
+            return row;
         }
     }
-#endif
-    while (p < end && *p != a && *p != b) {
-        ++p;
-    }
-    return p;
+    return kOtherTag;
 }
 
-// p is at the end of the opening tag's name. Returns the byte after the "</script>" that ends
-// the content, after a '<' met before the opening tag's '>' (nothing skipped), or end.
-const char* skipScript(const char* p, const char* end) {
-    while (p < end && *p != '>' && *p != '<') {
-        ++p;
-    }
-    if (p == end) {
-        return end;
-    }
-    if (*p == '<') {
-        return p + 1;
-    }
-    ++p;
+// Reads a tag's attributes from just past its name to its '>', as a browser does: a quoted
+// value may hold a '>', and an attribute may have no value. The value of the first attribute
+// named wanted (ASCII case ignored) goes to value. Returns the position past the '>', or end.
+const char* readAttributes(const char* p, const char* end, std::string_view wanted,
+                           std::optional<std::string_view>& value) {
     for (;;) {
-        p = findChar(p, end, '<');
+        while (p < end && (isBlank(*p) || *p == '/')) {
+            ++p;
+        }
+        if (p == end) {
+            return end;
+        }
+        if (*p == '>') {
+            return p + 1;
+        }
+        const char* name = p++;  // a '=' that begins a name is part of it
+        while (p < end && !is(*p, kEndsAttributeName)) {
+            ++p;
+        }
+        const std::string_view attributeName(name, size_t(p - name));
+        while (p < end && isBlank(*p)) {
+            ++p;
+        }
+        std::string_view attributeValue;
+        if (p < end && *p == '=') {
+            ++p;
+            while (p < end && isBlank(*p)) {
+                ++p;
+            }
+            if (p < end && (*p == '"' || *p == '\'')) {
+                const char* close = find(p + 1, end, *p);
+                attributeValue = {p + 1, size_t(close - p - 1)};
+                p = close < end ? close + 1 : end;
+            } else {
+                const char* start = p;
+                while (p < end && !is(*p, kEndsUnquotedValue)) {
+                    ++p;
+                }
+                attributeValue = {start, size_t(p - start)};
+            }
+        }
+        // Of attributes named alike, a browser keeps the first.
+        if (!value && equalsFolded(attributeName, wanted)) {
+            value = attributeValue;
+        }
+    }
+}
+
+// Skips a script's content from just past its opening tag: returns the position past the
+// first "</" whose letters begin with "script" (any case) and are followed directly by '>', or
+// end. "</script >" with a blank does not end it.
+const char* skipScript(const char* p, const char* end) {
+    for (;;) {
+        p = find(p, end, '<');
         if (end - p < 2) {
             return end;
         }
@@ -163,269 +150,250 @@ const char* skipScript(const char* p, const char* end) {
             ++p;
             continue;
         }
-        const char* letters = p + 2;
-        const char* lettersEnd = letters;
-        while (lettersEnd < end && is(*lettersEnd, kLetter)) {
-            ++lettersEnd;
+        p += 2;
+        const char* letters = p;
+        while (p < end && isAsciiLetter(*p)) {
+            ++p;
         }
-        // "</script >" with a blank does not end the script.
-        if (tagKind(std::string_view(letters, lettersEnd - letters)) == TagKind::kScript &&
-            lettersEnd < end && *lettersEnd == '>') {
-            return lettersEnd + 1;
+        if (p < end && *p == '>' &&
+            startsWithFolded(std::string_view(letters, size_t(p - letters)), "script")) {
+            return p + 1;
         }
-        p = lettersEnd > letters ? lettersEnd : p + 2;
     }
 }
 
-// Where '<' and '>' lie in the page, read one 64-byte block at a time, a bit a byte. Most
-// tags collect nothing and most text between tags is short: the end of such a tag and the
-// next tag's '<' are then bit scans in a block already read, not two searches each.
-class MarkScanner {
-public:
-    MarkScanner(const char* data, const char* end) : m_data(data), m_size(size_t(end - data)) {}
+// ---- Values ----
 
-    // The first '<' in [p, end) whose tag the caller reads, or end. p is in text. Passed over
-    // here are the many tags that collect nothing and hold no '<', and the link tags that hold
-    // no '<', handed to readLink(name, close) with their '>'; it returns false to end the scan.
-    template <typename ReadLink>
-    const char* nextTag(const char* p, ReadLink&& readLink) {
-        const char* const end = m_data + m_size;
-        if (p >= end) {
-            return end;
-        }
-        size_t base = size_t(p - m_data) & ~size_t{63};
-        if (base != m_base) {
-            load(base);
-        }
-        uint64_t after = ~uint64_t{0} << (size_t(p - m_data) & 63);
-        for (;;) {
-            uint64_t lt = m_lt & after;
-            while (lt == 0) {
-                base += 64;
-                if (base >= m_size) {
-                    return end;
-                }
-                load(base);
-                lt = m_lt;
-            }
-            const unsigned i = unsigned(__builtin_ctzll(lt));
-            const char* tag = m_data + base + i;
-            if (end - tag < 2) {
-                return tag;
-            }
-            bool link = false;
-            if (!collectsNothing(tag + 1, end)) {
-                if ((tag[1] | 0x20) != 'a') {
-                    return tag;
-                }
-                link = true;
-            }
-            // The bits above i; none when i is 63.
-            uint64_t marks = (m_lt | m_gt) & ~((uint64_t{2} << i) - 1);
-            while (marks == 0) {
-                base += 64;
-                if (base >= m_size) {
-                    return tag;
-                }
-                load(base);
-                marks = m_lt | m_gt;
-            }
-            const unsigned k = unsigned(__builtin_ctzll(marks));
-            if ((m_gt >> k & 1) == 0) {
-                return tag;
-            }
-            if (__builtin_expect(link, 0) && !readLink(tag + 1, m_data + base + k)) {
-                return end;
-            }
-            after = ~((uint64_t{2} << k) - 1);
-        }
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
     }
+}
 
-private:
-    void load(size_t base) {
-        m_base = base;
-        const char* p = m_data + base;
-        // The last block is read from a copy padded with zeros, which mark nothing.
-        char tail[64];
-        if (m_size - base < 64) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, p, m_size - base);
-            p = tail;
+// Code page 949 text as UTF-8, a character at a time: a byte pair the code page lacks becomes
+// U+FFFD as in a browser, not the platform conversion's '?', which would start a query.
+std::string cp949ToUtf8(std::string_view raw) {
+    std::string out;
+    size_t i = 0;
+    while (i < raw.size()) {
+        const auto b = static_cast<unsigned char>(raw[i]);
+        if (b < 0x80) {
+            out.push_back(raw[i++]);
+            continue;
         }
-        m_lt = byteBits64(p, '<');
-        m_gt = byteBits64(p, '>');
+        const bool lead = b >= 0x81 && b <= 0xFE && i + 1 < raw.size();
+        if (lead) {
+            const std::string c = platform::ansiToUtf8(raw.substr(i, 2));
+            if (!c.empty() && c.find('?') == std::string::npos) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += kReplacement;
+        // An ASCII byte after a bad lead is read again on its own.
+        i += lead && static_cast<unsigned char>(raw[i + 1]) >= 0x80 ? 2 : 1;
     }
+    return out;
+}
 
-    const char* m_data;
-    size_t m_size;
-    size_t m_base = ~size_t{0};  // offset of the block the bits are of
-    uint64_t m_lt = 0;
-    uint64_t m_gt = 0;
+// What a numeric reference's value stands for: a browser's replacements for NUL, surrogates
+// and values past Unicode, and the windows-1252 reading of 0x80..0x9F.
+char32_t referencedCharacter(uint32_t value) {
+    static constexpr char16_t kWindows1252[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0xFFFD;
+    }
+    if (value >= 0x80 && value <= 0x9F) {
+        return kWindows1252[value - 0x80];
+    }
+    return value;
+}
+
+// A numeric reference at s, just past its '&' (at the '#'): appends its character and returns
+// the bytes it takes, or 0 when no digit follows (it then stays as written).
+size_t readNumericReference(std::string_view s, std::string& out) {
+    size_t i = 1;
+    uint32_t base = 10;
+    if (i < s.size() && (s[i] == 'x' || s[i] == 'X')) {
+        base = 16;
+        ++i;
+    }
+    const size_t digits = i;
+    uint32_t value = 0;
+    for (; i < s.size(); ++i) {
+        const char c = platform::lowerAscii(s[i]);
+        uint32_t digit = 0;
+        if (platform::isAsciiDigit(c)) {
+            digit = uint32_t(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = uint32_t(c - 'a' + 10);
+        } else {
+            break;
+        }
+        // Anything past Unicode is one value: it stands for U+FFFD alike.
+        value = std::min<uint32_t>(value * base + digit, 0x110000);
+    }
+    if (i == digits) {
+        return 0;
+    }
+    if (i < s.size() && s[i] == ';') {
+        ++i;
+    }
+    appendUtf8(out, referencedCharacter(value));
+    return i;
+}
+
+struct NamedReference {
+    std::string_view name;
+    std::string_view text;
+    bool needsSemicolon;  // apos came too late to be written without one
 };
+
+constexpr NamedReference kNamedReferences[] = {
+    {"amp", "&", false},         {"AMP", "&", false}, {"lt", "<", false},    {"LT", "<", false},
+    {"gt", ">", false},          {"GT", ">", false},  {"quot", "\"", false}, {"QUOT", "\"", false},
+    {"nbsp", "\xC2\xA0", false}, {"apos", "'", true},
+};
+
+// A named reference at s, just past its '&': appends its text and returns the bytes it takes,
+// or 0 to leave it as written. In an attribute a name without its ';' followed by '=' or a
+// letter or digit is no reference: "?a=1&copy=2" keeps its "&copy".
+size_t readNamedReference(std::string_view s, std::string& out) {
+    for (const NamedReference& ref : kNamedReferences) {
+        if (!s.starts_with(ref.name)) {
+            continue;
+        }
+        const std::string_view after = s.substr(ref.name.size());
+        if (!after.empty() && after.front() == ';') {
+            out += ref.text;
+            return ref.name.size() + 1;
+        }
+        if (ref.needsSemicolon ||
+            (!after.empty() && (after.front() == '=' || isAsciiAlphanumeric(after.front())))) {
+            return 0;
+        }
+        out += ref.text;
+        return ref.name.size();
+    }
+    return 0;
+}
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// An attribute value as a browser reads it: the bytes decoded from the page's charset (bytes
+// that are not text in it become U+FFFD, as does NUL), then its character references.
+std::string valueText(std::string_view raw, PageCharset charset) {
+    std::string converted;
+    std::string_view text = raw;
+    if (!isAscii(raw) && !(charset == PageCharset::kUtf8 && isUtf8(raw))) {
+        converted = charset == PageCharset::kCp949 ? cp949ToUtf8(raw)
+                                                   : platform::toUtf8(platform::fromUtf8(raw));
+        text = converted;
+    }
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    for (;;) {
+        size_t at = i;
+        while (at < text.size() && text[at] != '&' && text[at] != '\0') {
+            ++at;
+        }
+        out.append(text, i, at - i);
+        if (at == text.size()) {
+            return out;
+        }
+        i = at + 1;
+        if (text[at] == '\0') {
+            out += kReplacement;
+            continue;
+        }
+        const std::string_view rest = text.substr(i);
+        const size_t used =
+            rest.starts_with('#') ? readNumericReference(rest, out) : readNamedReference(rest, out);
+        if (used == 0) {
+            out.push_back('&');
+        }
+        i += used;
+    }
+}
 
 }  // namespace
 
-bool LinkExtractor::extract(const char* data, size_t size) {
+bool LinkExtractor::extract(const char* data, size_t size, PageCharset charset) {
+    links.clear();
+    baseHref.clear();
     state = 0;
-    m_found = 0;
-    if (maxLinks == 0) {
-        links.clear();
-        return true;
-    }
-    MarkScanner marks(data, data + size);
+    bool baseSeen = false;
     const char* p = data;
     const char* const end = data + size;
-    // The state in a register; the member is written once, at the end.
-    int32_t at = 0;
-    while (p < end) {
-        if (at == 0) {
-            p = marks.nextTag(p, [this, end](const char* name, const char* close) {
-                return readLinkAttributes<true>(linkNameEnd(name, close), close, end);
-            });
-            if (p < end) {
-                at = 1;
-                ++p;
-            }
-        } else if (at == 1) {
-            if (*p == '!' && end - p >= 3 && p[1] == '-' && p[2] == '-') {
-                at = 2;
-                p += 3;
-            } else if (startsLinkOrScript(p, end)) {
-                const Step step = readTag(p, end);
-                p = step.p;
-                at = step.state;
-            } else {
-                const Step step = skipOtherTag(p, end);
-                p = step.p;
-                at = step.state;
-            }
-        } else {
-            // Inside a comment: only "-->" ends it.
-            const char* dash = findChar(p, end, '-');
-            if (end - dash >= 3 && std::memcmp(dash, "-->", 3) == 0) {
-                at = 0;
-                p = dash + 3;
-            } else {
-                p = dash < end ? dash + 1 : end;
-            }
-        }
-    }
-    state = at;
-    links.resize(m_found);
-    return true;
-}
-
-void LinkExtractor::addLink(const char* value, const char* valueEnd) {
-    // The strings of the last scan are written over: a crawl scans page after page with one
-    // extractor, and most links fit in the buffer of the last page's link at their place.
-    // A buffer much larger than a link is not kept for it.
-    constexpr size_t kMaxKept = 1024;
-    if (m_found == links.size()) {
-        links.emplace_back(value, valueEnd);
-    } else if (links[m_found].capacity() <= kMaxKept) {
-        links[m_found].assign(value, valueEnd);
-    } else {
-        std::string(value, valueEnd).swap(links[m_found]);
-    }
-    ++m_found;
-}
-
-// p is just after the '<', at a name that begins with 'a' or "script".
-LinkExtractor::Step LinkExtractor::readTag(const char* p, const char* end) {
-    const char* nameEnd = p;
-    while (nameEnd < end && !is(*nameEnd, kNameStop)) {
-        ++nameEnd;
-    }
-    if (nameEnd == end) {
-        return {end, 1};
-    }
-    if (*nameEnd == '<') {
-        // The '<' opens the next tag.
-        return {nameEnd + 1, 1};
-    }
-    if (tagKind(std::string_view(p, nameEnd - p)) == TagKind::kLink) {
-        const char* close = findChar(nameEnd, end, '>');
-        const bool more = close < end ? readLinkAttributes<true>(nameEnd, close, end)
-                                      : readLinkAttributes<false>(nameEnd, end, end);
-        return {more && close < end ? close + 1 : end, 0};
-    }
-    return {skipScript(nameEnd, end), 0};
-}
-
-// A tag that collects nothing, read in one search: the first '<' or '>' from p. A '>' with
-// no '<' before it closes the tag whatever the name was; a '<' is either inside the name (the
-// name has no blank before it: it opens the next tag) or past the name's blank, inside the
-// tag, which then ends at the next '>'.
-LinkExtractor::Step LinkExtractor::skipOtherTag(const char* p, const char* end) {
-    const char* mark = findEither(p, end, '<', '>');
-    if (mark < end && *mark == '>') {
-        return {mark + 1, 0};
-    }
-    const char* blank = p;
-    while (blank < mark && !is(*blank, kBlank)) {
-        ++blank;
-    }
-    if (mark == end) {
-        // The data ends in the name (state stays 1) or in the tag.
-        return {end, blank < mark ? 0 : 1};
-    }
-    if (blank == mark) {
-        // The '<' opens the next tag.
-        return {mark + 1, 1};
-    }
-    const char* close = findChar(mark, end, '>');
-    return {close < end ? close + 1 : end, 0};
-}
-
-// Reads the attributes from p up to close, the tag's '>' (the first '>' after the name, also
-// inside a quoted value), or end if the page ends first, and keeps the first non-empty href
-// value. Returns false once links are at the limit. With kClosed, *close is that '>': it stops
-// every loop, which then need no bound check.
-template <bool kClosed>
-bool LinkExtractor::readLinkAttributes(const char* p, const char* close, const char* end) {
-    auto inTag = [close](const char* at) { return kClosed || at < close; };
-    while (p < close) {
-        while (inTag(p) && is(*p, kBlank)) {
-            ++p;
-        }
-        const char* name = p;
-        while (inTag(p) && !is(*p, CharClass(kAttrStop | kTagEnd))) {
-            ++p;
-        }
-        // "hreflang" counts as href too: a prefix match, as in the tag names.
-        bool isHref = startsWithFolded(std::string_view(name, p - name), "href");
-        while (inTag(p) && is(*p, kAttrStop)) {
-            ++p;
-        }
-        if (p == close) {
+    while (p < end && links.size() < maxLinks) {
+        p = find(p, end, '<');
+        if (end - p < 2) {
+            state = p < end ? 1 : 0;
             break;
         }
-        const char* value;
-        const char* valueEnd;
-        if (*p == '"' || *p == '\'') {
-            char quote = *p;
-            value = ++p;
-            // Reads on past close, never past end.
-            p = findEither(p, end, quote, '>');
-            valueEnd = p;
-            if (p < close) {
-                ++p;
+        ++p;
+        if (std::string_view(p, size_t(end - p)).starts_with("!--")) {
+            // Only "-->" ends a comment; "<!-->" opens one.
+            const size_t close = std::string_view(p + 3, size_t(end - p - 3)).find("-->");
+            if (close == std::string_view::npos) {
+                state = 2;
+                break;
             }
-        } else {
-            value = p;
-            while (inTag(p) && !is(*p, CharClass(kValueStop | kTagEnd))) {
-                ++p;
+            p += 3 + close + 3;
+        } else if (*p == '!' || *p == '?' || (*p == '/' && (end - p < 2 || !isAsciiLetter(p[1])))) {
+            // A declaration, a processing instruction, "</>" or "</" and no letter: up to '>'.
+            p = find(p, end, '>');
+            p = p < end ? p + 1 : end;
+        } else if (isAsciiLetter(*p) || *p == '/') {
+            const bool endTag = *p == '/';
+            const char* name = endTag ? p + 1 : p;
+            const char* nameEnd = name;
+            while (nameEnd < end && !is(*nameEnd, kEndsTagName)) {
+                ++nameEnd;
             }
-            valueEnd = p;
+            if (nameEnd == end) {
+                state = 1;
+                break;
+            }
+            if (*nameEnd == '<') {
+                // "<b<a href=x>": the '<' opens the next tag.
+                p = nameEnd;
+                continue;
+            }
+            const TagRow& row =
+                endTag ? kOtherTag : tagRow(std::string_view(name, size_t(nameEnd - name)));
+            std::optional<std::string_view> value;
+            p = readAttributes(nameEnd, end, row.attribute, value);
+            if (row.kind == TagKind::kLink && value && !value->empty()) {
+                links.push_back(valueText(*value, charset));
+            } else if (row.kind == TagKind::kBase && value && !baseSeen) {
+                baseSeen = true;
+                baseHref = valueText(*value, charset);
+            } else if (row.kind == TagKind::kScript) {
+                p = skipScript(p, end);
+            }
         }
-        if (isHref) {
-            // Only the first href counts, empty or not.
-            if (valueEnd > value) {
-                addLink(value, valueEnd);
-                return m_found < maxLinks;
-            }
-            break;
-        }
+        // Any other '<' is text: "1 < 2".
     }
     return true;
 }

@@ -1,8 +1,8 @@
 #include "http/Url.h"
 
+#include <idn2.h>
+
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <vector>
 
 #include "platform/Ascii.h"
@@ -80,97 +80,38 @@ void Url::parse(std::string text) {
     }
 }
 
-namespace {
-
-// The composed text as a list of pieces that point into the Url, so texts can be compared
-// without being built.
-struct Composed {
-    std::string_view pieces[12];
-    size_t count = 0;
-    size_t size = 0;
-    // ":" and any 32-bit value with its sign.
-    char portText[16];
-
-    void add(std::string_view piece) {
-        pieces[count++] = piece;
-        size += piece.size();
-    }
-};
-
-void composePieces(const Url& u, unsigned mask, Composed& out) {
-    if ((mask & kPartScheme) && !u.scheme.empty()) {
-        out.add(u.scheme);
-        out.add(":");
+std::string Url::compose(unsigned mask) const {
+    std::string out;
+    out.reserve(scheme.size() + host.size() + path.size() + params.size() + query.size() +
+                fragment.size() + 20);
+    if ((mask & kPartScheme) && !scheme.empty()) {
+        out += scheme;
+        out += ':';
     }
     if (mask & kPartHost) {
-        if (!u.host.empty()) {
-            out.add("//");
-            out.add(u.host);
+        if (!host.empty()) {
+            out += "//";
+            out += host;
         }
-        if (u.port != defaultPort(u.scheme)) {
-            const auto [end, ec] =
-                std::to_chars(out.portText + 1, out.portText + sizeof out.portText, u.port);
-            out.portText[0] = ':';
-            out.add(std::string_view(out.portText, ec == std::errc() ? end - out.portText : 0));
+        if (port != defaultPort(scheme)) {
+            out += ':';
+            out += std::to_string(port);
         }
     }
     if (mask & kPartPath) {
-        out.add(u.path);
+        out += path;
     }
-    if ((mask & kPartParams) && !u.params.empty()) {
-        out.add(";");
-        out.add(u.params);
+    if ((mask & kPartParams) && !params.empty()) {
+        out += ';';
+        out += params;
     }
-    if ((mask & kPartQuery) && !u.query.empty()) {
-        out.add("?");
-        out.add(u.query);
+    if ((mask & kPartQuery) && !query.empty()) {
+        out += '?';
+        out += query;
     }
-    if ((mask & kPartFragment) && !u.fragment.empty()) {
-        out.add("#");
-        out.add(u.fragment);
-    }
-}
-
-// Byte-wise as unsigned characters, a proper prefix first: <0, 0 or >0.
-int compareComposed(const Composed& a, const Composed& b) {
-    size_t ia = 0, ib = 0;
-    std::string_view ra = a.count ? a.pieces[0] : std::string_view();
-    std::string_view rb = b.count ? b.pieces[0] : std::string_view();
-    for (;;) {
-        while (ra.empty() && ++ia < a.count) {
-            ra = a.pieces[ia];
-        }
-        while (rb.empty() && ++ib < b.count) {
-            rb = b.pieces[ib];
-        }
-        if (ra.empty() || rb.empty()) {
-            return ra.empty() ? (rb.empty() ? 0 : -1) : 1;
-        }
-        size_t n = std::min(ra.size(), rb.size());
-        if (int c = std::memcmp(ra.data(), rb.data(), n)) {
-            return c;
-        }
-        ra.remove_prefix(n);
-        rb.remove_prefix(n);
-    }
-}
-
-int compareUrls(const Url& a, const Url& b) {
-    Composed ca, cb;
-    composePieces(a, kPartAll, ca);
-    composePieces(b, kPartAll, cb);
-    return compareComposed(ca, cb);
-}
-
-}  // namespace
-
-std::string Url::compose(unsigned mask) const {
-    Composed c;
-    composePieces(*this, mask, c);
-    std::string out;
-    out.reserve(c.size);
-    for (size_t i = 0; i < c.count; ++i) {
-        out += c.pieces[i];
+    if ((mask & kPartFragment) && !fragment.empty()) {
+        out += '#';
+        out += fragment;
     }
     return out;
 }
@@ -194,275 +135,95 @@ std::string Url::queryValue(std::string_view name) const {
 }
 
 bool Url::operator<(const Url& other) const {
-    return compareUrls(*this, other) < 0;
+    // std::string compares its bytes as unsigned characters, a proper prefix first.
+    return compose(kPartAll) < other.compose(kPartAll);
 }
 
 bool Url::operator==(const Url& other) const {
-    return compareUrls(*this, other) == 0;
+    return compose(kPartAll) == other.compose(kPartAll);
 }
 
-namespace {
-
-// Bytes that Url::parse reads as marks: it cuts '#', '?' and ';' off before the rest, takes
-// the first ':' as the end of the scheme, a '/' as the end of the host, and folds 'A'-'Z' in
-// scheme and host.
-enum ParseMark : unsigned {
-    kMarkHash = 1,
-    kMarkQuestion = 2,
-    kMarkSemicolon = 4,
-    kMarkColon = 8,
-    kMarkSlash = 16,
-    kMarkUpper = 32,
-    // Not a mark of the parse: the path merge looks for it.
-    kMarkDot = 64,
-};
-
-// The tests look at sixteen bytes at once, in the compilers' portable vector type (one
-// register where the machine has them). A comparison gives -1 in each byte that matches.
-using Bytes16 = signed char __attribute__((vector_size(16)));
-
-template <unsigned kMarks>
-Bytes16 marksIn(Bytes16 v) {
-    Bytes16 found = {};
-    if constexpr ((kMarks & kMarkHash) != 0) {
-        found |= v == '#';
-    }
-    if constexpr ((kMarks & kMarkQuestion) != 0) {
-        found |= v == '?';
-    }
-    if constexpr ((kMarks & kMarkSemicolon) != 0) {
-        found |= v == ';';
-    }
-    if constexpr ((kMarks & kMarkColon) != 0) {
-        found |= v == ':';
-    }
-    if constexpr ((kMarks & kMarkSlash) != 0) {
-        found |= v == '/';
-    }
-    if constexpr ((kMarks & kMarkDot) != 0) {
-        found |= v == '.';
-    }
-    if constexpr ((kMarks & kMarkUpper) != 0) {
-        // Bytes from 0x80 on are negative here, below 'A'.
-        found |= (v >= 'A') & (v <= 'Z');
-    }
-    return found;
-}
-
-bool anyByte(Bytes16 v) {
-    uint64_t halves[2];
-    std::memcpy(halves, &v, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-
-// The bytes of a text shorter than a vector, some of them twice and the rest NUL, which
-// matches no mark. Loads that overlap rather than a copy into a padded buffer: reading the
-// buffer back whole would wait for the bytes just written.
-Bytes16 shortText(const char* p, size_t n) {
-    uint64_t halves[2] = {0, 0};
-    if (n >= 8) {
-        std::memcpy(&halves[0], p, 8);
-        std::memcpy(&halves[1], p + n - 8, 8);
-    } else if (n >= 4) {
-        uint32_t front, back;
-        std::memcpy(&front, p, 4);
-        std::memcpy(&back, p + n - 4, 4);
-        halves[0] = front | uint64_t{back} << 32;
-    } else if (n > 0) {
-        halves[0] = static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[n / 2]) << 8 |
-                    static_cast<uint8_t>(p[n - 1]) << 16;
-    }
-    Bytes16 v;
-    std::memcpy(&v, halves, sizeof v);
-    return v;
-}
-
-// s holds a byte of one of kMarks. The last vector of a longer text overlaps the one before.
-template <unsigned kMarks>
-bool holdsMark(std::string_view s) {
-    const size_t n = s.size();
-    Bytes16 v;
-    if (n < sizeof v) {
-        return anyByte(marksIn<kMarks>(shortText(s.data(), n)));
-    }
-    Bytes16 found = {};
-    for (size_t i = 0; i + sizeof v < n; i += sizeof v) {
-        std::memcpy(&v, s.data() + i, sizeof v);
-        found |= marksIn<kMarks>(v);
-    }
-    std::memcpy(&v, s.data() + n - sizeof v, sizeof v);
-    return anyByte(found | marksIn<kMarks>(v));
-}
-
-// The merge works on the joined text itself: every kept segment stands in out followed by
-// its '/', so dropping the last segment cuts out back to the '/' before it. Taking the
-// segments left to right this way removes each ".." with the segment just before it, as
-// removing the first ".." again and again over the whole list does. out has room for
-// size + path.size() + 1 bytes; returns the new size.
-size_t pushSegments(char* out, size_t size, std::string_view path) {
-    const char* p = path.data();
-    const char* const end = p + path.size();
-    while (p < end) {
-        const char* slash = p;
-        while (slash < end && *slash != '/') {
-            ++slash;
-        }
-        const size_t n = static_cast<size_t>(slash - p);
-        if (n == 1 && p[0] == '.') {
-            // dropped
-        } else if (n == 2 && p[0] == '.' && p[1] == '.') {
-            // Back to just after the '/' before the last kept segment's own, or to nothing.
-            if (size > 0) {
-                --size;
-                while (size > 0 && out[size - 1] != '/') {
-                    --size;
+std::string mergePaths(std::string_view basePath, std::string_view relativePath) {
+    // The base's directory: its path up to and including the last '/' (its last segment
+    // dropped); without a '/' nothing of it remains.
+    const size_t lastSlash = basePath.rfind('/');
+    const std::string_view baseDir = lastSlash == std::string_view::npos
+                                         ? std::string_view()
+                                         : basePath.substr(0, lastSlash + 1);
+    // Segments are taken left to right into joined, each followed by its '/': "." goes,
+    // ".." takes the segment before it with it (or goes alone at the front).
+    std::string joined;
+    joined.reserve(baseDir.size() + relativePath.size() + 2);
+    auto addSegments = [&joined](std::string_view path) {
+        size_t start = 0;
+        while (start < path.size()) {
+            const size_t slash = std::min(path.find('/', start), path.size());
+            const std::string_view segment = path.substr(start, slash - start);
+            if (segment == "..") {
+                if (!joined.empty()) {
+                    joined.pop_back();
+                    joined.resize(joined.rfind('/') + 1);  // npos + 1 == 0: nothing left
                 }
+            } else if (segment != ".") {
+                joined += segment;
+                joined += '/';
             }
-        } else {
-            std::memcpy(out + size, p, n);
-            out[size + n] = '/';
-            size += n + 1;
+            start = slash + 1;
         }
-        if (slash == end) {
-            break;
-        }
-        p = slash + 1;
-    }
-    return size;
-}
-
-void mergePathsInto(std::string& out, std::string_view basePath, std::string_view relativePath) {
-    // The base directory: everything up to and including its last '/'. Without a '/' the
-    // base has no directory, so nothing of it remains (and nothing is dropped from an
-    // empty list).
-    size_t lastSlash = basePath.rfind('/');
-    std::string_view baseDir = lastSlash == std::string_view::npos
-                                   ? std::string_view()
-                                   : basePath.substr(0, lastSlash + 1);
-    // Room for every byte the merge may write: each segment with a '/', and a leading '/'.
-    const size_t room = baseDir.size() + relativePath.size() + 2;
-    out.reserve(room);
-    out.resize(room);
-    char* const text = out.data();
-    // "." and ".." in the base count as well: the removal runs over the combined list. A
-    // directory without a '.' has neither and comes out as it is, so it is copied whole.
-    size_t size = 0;
-    if (holdsMark<kMarkDot>(baseDir)) {
-        size = pushSegments(text, 0, baseDir);
-    } else if (!baseDir.empty()) {
-        std::memcpy(text, baseDir.data(), baseDir.size());
-        size = baseDir.size();
-    }
-    size = pushSegments(text, size, relativePath);
-    if (size == 0 || text[0] != '/') {
-        std::memmove(text + 1, text, size);
-        text[0] = '/';
-        ++size;
+    };
+    addSegments(baseDir);
+    addSegments(relativePath);
+    if (joined.empty() || joined[0] != '/') {
+        joined.insert(joined.begin(), '/');
     }
     // The joined path ends with '/'. After a final name such as "page.html" that '/' is
     // not part of the address; a reference that names a folder ("sub/", ".", "..") keeps it.
     const std::string_view last = relativePath.substr(relativePath.rfind('/') + 1);
-    const bool namesFolder = last.size() <= 2 && last.find_first_not_of('.') == last.npos;
-    if (!namesFolder && size > 1 && holdsMark<kMarkDot>(std::string_view(text, size))) {
-        --size;
+    const bool namesFolder = last.empty() || last == "." || last == "..";
+    if (!namesFolder && joined.size() > 1 && joined.find('.') != std::string::npos) {
+        joined.pop_back();
     }
-    out.resize(size);
-}
-
-}  // namespace
-
-std::string mergePaths(std::string_view basePath, std::string_view relativePath) {
-    std::string joined;
-    mergePathsInto(joined, basePath, relativePath);
     return joined;
 }
 
-namespace {
-
-// Url(u.compose(kPartAll)) has every part of u as it is, so resolveUrl may skip that round.
-// It does when each part written finds its own mark first: nothing before the fragment holds
-// a '#', nothing before the query a '?', nothing before the params a ';', and a scheme is
-// there and holds no ':' (without one, a port or a ':' in the path would read as a scheme).
-// Scheme and host are already folded, a host stops at the path's '/' and its port reads back
-// as written; without a host no port text stands before the path, nor does a "//" start it.
-// Any other record goes round: this only has to be sure, not complete.
-bool composeParsesBack(const Url& u) {
-    constexpr unsigned kBeforeParams = kMarkHash | kMarkQuestion | kMarkSemicolon;
-    constexpr unsigned kInScheme = kBeforeParams | kMarkColon | kMarkUpper;
-    // The scheme a crawl meets most needs no look.
-    const bool http = u.scheme.size() == 4 && std::memcmp(u.scheme.data(), "http", 4) == 0;
-    if (!http && (u.scheme.empty() || holdsMark<kInScheme>(u.scheme))) {
-        return false;
-    }
-    if (u.host.empty()) {
-        if (u.port != defaultPort(u.scheme) || u.path.starts_with("//")) {
-            return false;
-        }
-    } else if (holdsMark<kInScheme | kMarkSlash>(u.host) || u.port < 0 || u.port > 65535 ||
-               u.path.empty() || u.path[0] != '/') {
-        return false;
-    }
-    return !holdsMark<kBeforeParams>(u.path) &&
-           (u.params.empty() || !holdsMark<kMarkHash | kMarkQuestion>(u.params)) &&
-           !holdsMark<kMarkHash>(u.query);
-}
-
-// The steps of resolveUrl once the reference is known to be relative to a base. The parts go
-// straight into the result; the compose-and-parse round runs on them only when it could
-// change them. One return of one record, so that the record is built where the caller wants
-// it instead of being moved there.
-Url resolveRelative(const Url& base, const Url& relative) {
-    Url r;
-    r.scheme = base.scheme;
-    if (!relative.host.empty()) {
-        r.host = relative.host;
-        // "//host/x" takes the base's scheme, and with it that scheme's port.
-        r.port =
-            relative.port == defaultPort(relative.scheme) ? defaultPort(r.scheme) : relative.port;
-        r.path = relative.path;
-    } else {
-        r.host = base.host;
-        r.port = base.port;
-        if (relative.path.empty()) {
-            r.path = base.path;
-        } else if (relative.path[0] != '/') {
-            mergePathsInto(r.path, base.path, relative.path);
-        } else {
-            r.path = relative.path;
-        }
-    }
-    const bool inherits = relative.host.empty() && relative.path.empty();
-    const std::string& params = inherits && relative.params.empty() ? base.params : relative.params;
-    const std::string& query =
-        inherits && relative.params.empty() && relative.query.empty() ? base.query : relative.query;
-    // These start empty, and most links leave some of them so.
-    if (!params.empty()) {
-        r.params = params;
-    }
-    if (!query.empty()) {
-        r.query = query;
-    }
-    if (!relative.fragment.empty()) {
-        r.fragment = relative.fragment;
-    }
-    if (!composeParsesBack(r)) {
-        r.parse(r.compose(kPartAll));
-    }
-    return r;
-}
-
-}  // namespace
-
 Url resolveUrl(const Url& base, const Url& relative) {
-    // Whether the base composes to "", without composing it: every part empty, and the port
-    // the default of the empty scheme, so that no port text is written either.
-    const bool baseEmpty = base.scheme.empty() && base.host.empty() &&
-                           base.port == defaultPort(std::string_view()) && base.path.empty() &&
-                           base.params.empty() && base.query.empty() && base.fragment.empty();
+    // 1-2: nothing to resolve against (the base composes to ""), or the reference is
+    // absolute.
+    const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
+                           base.path.empty() && base.params.empty() && base.query.empty() &&
+                           base.fragment.empty();
     if (baseEmpty || !relative.scheme.empty()) {
         return relative;
     }
-    return resolveRelative(base, relative);
+    // 3: the base's scheme; "//host/x" also takes that scheme's default port.
+    Url r;
+    r.scheme = base.scheme;
+    r.fragment = relative.fragment;
+    if (!relative.host.empty()) {
+        r.host = relative.host;
+        r.port = relative.port == defaultPort(relative.scheme) ? defaultPort(base.scheme)
+                                                               : relative.port;
+        r.path = relative.path;
+        r.params = relative.params;
+        r.query = relative.query;
+    } else if (relative.path.empty()) {
+        // 5-6: the base's path, and its params and query unless the reference has its own.
+        r.host = base.host;
+        r.port = base.port;
+        r.path = base.path;
+        r.params = relative.params.empty() ? base.params : relative.params;
+        r.query = relative.params.empty() && relative.query.empty() ? base.query : relative.query;
+    } else {
+        // 5, 7
+        r.host = base.host;
+        r.port = base.port;
+        r.path = relative.path[0] == '/' ? relative.path : mergePaths(base.path, relative.path);
+        r.params = relative.params;
+        r.query = relative.query;
+    }
+    // 8: parsed again into r's own parts.
+    r.parse(r.compose(kPartAll));
+    return r;
 }
 
 int32_t defaultPort(std::string_view scheme) {
@@ -481,4 +242,132 @@ bool sameHost(std::string_view a, std::string_view b) {
         return a.starts_with(kWww) && a.substr(kWww.size()) == b;
     }
     return false;
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// The byte of the escape "%XX" at text[i], or -1 when none starts there.
+int escapeAt(std::string_view text, size_t i) {
+    if (text[i] != '%' || text.size() - i < 3) {
+        return -1;
+    }
+    const int high = hexValue(text[i + 1]);
+    const int low = hexValue(text[i + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// Bytes a request target may not hold as they are (RFC 3986 and what browsers escape).
+bool mustEscape(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) {
+        return true;
+    }
+    switch (c) {
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Unreserved characters whose escape names the same resource as the character. '.' is left
+// escaped: decoding it could make a "." or ".." segment that the path resolution already
+// passed over.
+bool decodesPlainly(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '~';
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string escapeUrlText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (const int escaped = escapeAt(text, i); escaped >= 0) {
+            if (decodesPlainly(static_cast<unsigned char>(escaped))) {
+                out += static_cast<char>(escaped);
+            } else {
+                out += '%';
+                out += kHexDigits[escaped >> 4];
+                out += kHexDigits[escaped & 0x0F];
+            }
+            i += 2;
+        } else if (mustEscape(c)) {
+            out += '%';
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string percentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const int escaped = escapeAt(text, i); escaped >= 0) {
+            out += static_cast<char>(escaped);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string asciiHost(std::string_view host) {
+    // A host may come escaped ("%ED%95%9C...") as a browser accepts it.
+    const std::string name = percentDecode(host);
+    if (isAscii(name)) {
+        return host.find('%') == std::string_view::npos ? std::string(host) : name;
+    }
+    char* ascii = nullptr;
+    // Non-transitional processing of UTS 46, as current browsers do it.
+    if (idn2_to_ascii_8z(name.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) != IDN2_OK) {
+        return std::string(host);
+    }
+    std::string out(ascii);
+    idn2_free(ascii);
+    lowerAscii(out);
+    return out;
+}
+
+Url toAsciiForm(Url u) {
+    u.host = asciiHost(u.host);
+    u.path = escapeUrlText(u.path);
+    u.params = escapeUrlText(u.params);
+    u.query = escapeUrlText(u.query);
+    u.fragment = escapeUrlText(u.fragment);
+    return u;
 }

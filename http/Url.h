@@ -1,6 +1,7 @@
 // A URL split into the six parts of RFC 1808 plus port and crawl depth: the address record
-// every crawl step, request and cookie match works on. Pure byte-string computation: no
-// escaping, no character-set conversion, no I/O.
+// every crawl step, request and cookie match works on. Parsing, composing and resolving are
+// byte-string computation; toAsciiForm gives the form a URL travels in (escaped, host in
+// its ASCII form), as a browser sends it.
 //
 //   http://www.host:8080/a/b.html;p?x=1#top
 //   \__/   \______/ \__/\________/ | \_/ \_/
@@ -54,6 +55,23 @@ public:
 
 // relative resolved against base after RFC 1808, normalised by a compose-and-parse round.
 Url resolveUrl(const Url& base, const Url& relative);
+
+// The form a URL travels in, on the request line, in the visited set and to the opener:
+// - path, params, query and fragment: bytes outside ASCII, controls, space and
+//   " < > \ ^ ` { | } percent-encoded byte for byte; escapes already present kept, with
+//   upper-case hex digits, and an escaped letter, digit, '-', '_' or '~' written plainly
+//   (RFC 3986 6.2.2: the same resource either way); a '%' that starts no escape stays;
+// - host: a name holding bytes outside ASCII (UTF-8, escaped or not) in its IDNA form.
+// depth is kept.
+Url toAsciiForm(Url u);
+
+// text percent-encoded as toAsciiForm does it for a path or query.
+std::string escapeUrlText(std::string_view text);
+// Every "%XX" of text decoded once; anything else stays.
+std::string percentDecode(std::string_view text);
+// The ASCII form of a host name (punycode labels, lower case); host unchanged when it is
+// ASCII already or has no IDNA form.
+std::string asciiHost(std::string_view host);
 
 // The path merge of resolveUrl for a relative path that does not begin with '/': the result
 // begins with '/' and holds no "." or ".." segment. It ends with '/' unless it holds a '.'

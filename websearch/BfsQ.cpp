@@ -1,8 +1,10 @@
 #include "websearch/BfsQ.h"
 
 BfsQ::BfsQ(int32_t qlimit, const Url& seed) : QManager(qlimit) {
-    visited.insert(seed);
-    queue.push_back(seed);
+    // In the form links are recorded in, so that a link back to the seed is known.
+    const Url ascii = toAsciiForm(seed);
+    visited.insert(ascii);
+    queue.push_back(ascii);
 }
 
 int32_t BfsQ::size() const {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
+#include "websearch/ContentDisposition.h"
 #include "websearch/WebConfig.h"
 
 namespace {
@@ -14,8 +16,13 @@ constexpr const char* kDocumentExtensions[] = {".doc", ".hwp", ".ppt", ".xls", "
 }  // namespace
 
 bool isDocumentPath(const std::string& path) {
+    // Extensions have no case on the system the documents are made on: "SCAN0001.PDF".
+    std::string folded = path;
+    for (char& c : folded) {
+        c = platform::lowerAscii(c);
+    }
     return std::any_of(std::begin(kDocumentExtensions), std::end(kDocumentExtensions),
-                       [&](const char* ext) { return path.find(ext) != std::string::npos; });
+                       [&](const char* ext) { return folded.find(ext) != std::string::npos; });
 }
 
 void documentNameAndType(const std::string& path, std::string& name, std::string& type) {
@@ -26,6 +33,15 @@ void documentNameAndType(const std::string& path, std::string& name, std::string
         slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
     const size_t dot = name.rfind('.');
     type = dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+Url linkBase(const Url& landed, const std::string& baseHref) {
+    if (baseHref.empty()) {
+        return landed;
+    }
+    Url base = toAsciiForm(resolveUrl(landed, Url(baseHref)));
+    base.depth = landed.depth;
+    return base;
 }
 
 HttpSocketThread::HttpSocketThread(const FsPath& output, platform::Semaphore& workSem,
@@ -105,15 +121,21 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
         m_dialog->setWebStatus(kWebStatusPrefix + text);
     }
     previous = text;
-    if (isDocumentPath(current.path)) {
+    // A download the server names ("download.do?file=3" sent as "보고서.hwp") is known by
+    // that name; any other by its path.
+    const std::string served = dispositionFileName(client.parser.contentDisposition);
+    const bool named = isDocumentPath(served);
+    if (named || isDocumentPath(current.path)) {
         WebFind find;
-        documentNameAndType(current.path, find.name, find.type);
+        documentNameAndType(named ? served : current.path, find.name, find.type);
         find.target = text;
         find.location = current.host;
         m_dialog->addResult(find);
     }
+    // The page is read in its charset, as a browser reads it.
     const std::string& body = client.parser.body;
-    extractor.extract(body.data(), body.size());
+    const PageCharset charset = detectPageCharset(body, client.parser.contentType);
+    extractor.extract(body.data(), body.size(), charset);
     bool full = false;
     {
         platform::ScopedLock lock(m_queueGuard->lock);
@@ -121,9 +143,8 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     }
     if (!full && current.depth < kMaxLinkDepth && extractor.links.size() < kMaxPageLinks) {
         platform::ScopedLock lock(m_queueGuard->lock);
-        // Links resolve where the page landed: after a redirect from "v1.2" to "v1.2/",
-        // or from http to https, they belong to the new place.
-        m_queueGuard->queue->addLinks(client.finalUrl, extractor.links);
+        m_queueGuard->queue->addLinks(linkBase(client.finalUrl, extractor.baseHref),
+                                      extractor.links, charset);
     }
 }
 

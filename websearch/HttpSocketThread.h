@@ -24,10 +24,17 @@ inline constexpr int32_t kMaxLinkDepth = 3;
 // A page with this many links or more adds none of them.
 inline constexpr size_t kMaxPageLinks = 300;
 
-// The path names a document: it holds one of the searched extensions, case-sensitively.
+// The path names a document: it holds one of the searched extensions, in any case of
+// ASCII letters.
 bool isDocumentPath(const std::string& path);
-// The name (after the last '/') and type (after the name's last '.') of a document path.
+// The name (after the last '/') and type (after the name's last '.', case as written) of a
+// document path.
 void documentNameAndType(const std::string& path, std::string& name, std::string& type);
+
+// The base a page's relative links resolve against: where the page landed (after a
+// redirect from "v1.2" to "v1.2/", or from http to https, they belong to the new place),
+// or its <base href> resolved against that. The depth is the page's.
+Url linkBase(const Url& landed, const std::string& baseHref);
 
 class HttpSocketThread : public Kestrin::Thread {
 public:

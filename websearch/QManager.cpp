@@ -1,13 +1,38 @@
 #include "websearch/QManager.h"
 
 #include "platform/Ascii.h"
+#include "platform/Text.h"
 #include "websearch/WebConfig.h"
+
+namespace {
+
+// A link as a browser's URL parser takes it: blanks and controls around it dropped, tabs
+// and line breaks inside it removed (a long href wrapped in the page's source).
+std::string linkText(const std::string& link) {
+    size_t start = 0, end = link.size();
+    while (start < end && static_cast<unsigned char>(link[start]) <= 0x20) {
+        ++start;
+    }
+    while (end > start && static_cast<unsigned char>(link[end - 1]) <= 0x20) {
+        --end;
+    }
+    std::string out;
+    for (size_t i = start; i < end; ++i) {
+        if (link[i] != '\t' && link[i] != '\n' && link[i] != '\r') {
+            out += link[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 QManager::QManager(int32_t qlimit) : qlimit(qlimit) {}
 
 QManager::~QManager() = default;
 
-void QManager::addLinks(const Url& base, const std::vector<std::string>& links) {
+void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
+                        PageCharset charset) {
     const WebConfig config = webConfig();
     const bool enginePage = isEngineHost(config, base.host);
     const int32_t depth = base.depth + 1;
@@ -15,7 +40,14 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
         if (visited.size() >= visitedLimit) {
             return;
         }
-        const Url candidate(resolveUrl(base, Url(link)).compose(kPartAll));
+        // Links travel in their ASCII form, so that forms of one address that differ only
+        // in escapes are one entry, and the request line is what a browser sends.
+        Url resolved = resolveUrl(base, Url(linkText(link)));
+        // A browser sends the query of a link in the page's own charset.
+        if (charset == PageCharset::kCp949 && isUtf8(resolved.query)) {
+            resolved.query = platform::utf8ToAnsi(resolved.query);
+        }
+        const Url candidate = toAsciiForm(std::move(resolved));
         if (!enginePage) {
             if (markQueued(candidate)) {
                 push(candidate.compose(kPartAll), depth);
@@ -29,14 +61,17 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links) 
             !platform::startsWithFolded(candidate.path, "/url")) {
             continue;
         }
-        const std::string target = candidate.queryValue("q=");
+        // The engine escapes the target's own '?', '&', '=' and '%': decoded once, the
+        // value is the target as the site links it.
+        const std::string target = percentDecode(candidate.queryValue("q="));
         if (target.compare(0, 4, "http") != 0) {
             continue;
         }
         // The engine lists a document under several wrappers, and may link it plainly
         // as well: the unwrapped target is queued once, whatever came before it.
-        if (markQueued(Url(target, depth))) {
-            push(target, depth);
+        const Url unwrapped = toAsciiForm(Url(target, depth));
+        if (markQueued(unwrapped)) {
+            push(unwrapped.compose(kPartAll), depth);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "http/PageCharset.h"
 #include "http/Url.h"
 
 inline constexpr const char* kErrorQueueEmpty = "Q is empty!!!";
@@ -37,9 +38,12 @@ public:
     virtual void push(const std::string& text) = 0;
     virtual void pushFront(const std::string& text, int32_t depth) = 0;
 
-    // Resolves each link against base and queues the unseen ones at base depth + 1; on a
-    // result page of the search engine only its "/url?q=" targets are queued.
-    void addLinks(const Url& base, const std::vector<std::string>& links);
+    // Resolves each link (UTF-8 text) against base and queues the unseen ones at base depth
+    // + 1, in their ASCII form: the path as escaped UTF-8, the query in the page's charset,
+    // as a browser sends them. On a result page of the search engine only its "/url?q="
+    // targets are queued.
+    void addLinks(const Url& base, const std::vector<std::string>& links,
+                  PageCharset charset = PageCharset::kUtf8);
 
     int32_t qlimit;
     std::set<Url> visited;

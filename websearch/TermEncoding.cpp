@@ -3,10 +3,19 @@
 namespace {
 
 bool needsEncoding(unsigned char c, TermPlace place) {
-    if (c < 0x20 || c == 0x7F) {
+    if (c < 0x20 || c >= 0x7F) {
         return true;
     }
     switch (c) {
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
         case '&':
         case '#':
         case '%':

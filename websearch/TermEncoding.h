@@ -1,6 +1,8 @@
 // Puts a search term into a request URL so that the server receives exactly the term: the
-// bytes that would end the request line or change the URL's meaning are percent-encoded,
-// every other byte (code page 949 or UTF-8 text included) goes as it is.
+// bytes a request line may not hold (outside ASCII, controls, blanks and the characters
+// browsers escape) and those that would change the URL's meaning are percent-encoded, byte
+// for byte (code page 949 or UTF-8 text stays in its code page); every other byte goes as
+// it is.
 #pragma once
 
 #include <string>

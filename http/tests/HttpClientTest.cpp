@@ -41,8 +41,6 @@ protected:
 TEST(BuildRequest, WritesTheRequestTextByteForByte) {
     EXPECT_EQ(buildRequest("/a?b=1", "h", "x=1; y=2"), expectedRequest("/a?b=1", "h", "x=1; y=2"));
     EXPECT_EQ(buildRequest("", "h", ""), expectedRequest("/", "h"));
-    // Bytes outside ASCII go out as they are.
-    EXPECT_EQ(buildRequest("/s?q=\xb0\xa1", "h", ""), expectedRequest("/s?q=\xb0\xa1", "h"));
 }
 
 TEST_F(HttpClientTest, SendsTheExactRequestAndKeepsTheResponse) {
@@ -173,19 +171,53 @@ TEST_F(HttpClientTest, CookiesOfARedirectGoWithTheRedirectedRequest) {
     EXPECT_EQ(server.request(2), expectedRequest("/next/page", "127.0.0.1", "b=2; sid=42"));
 }
 
-TEST_F(HttpClientTest, UrlThatWouldSplitTheRequestIsRefusedBeforeConnecting) {
-    for (const std::string& bad :
-         {std::string("/a\r\nX-Evil: 1"), std::string("/a\nb"), std::string("/a\0b", 4)}) {
+// Line breaks and NUL in a path go out escaped, so they cannot split the request; a host
+// holding them is no name and is refused before connecting.
+TEST_F(HttpClientTest, UrlThatWouldSplitTheRequestNeverSplitsIt) {
+    const struct {
+        std::string path, target;
+    } cases[] = {{"/a\r\nX-Evil: 1", "/a%0D%0AX-Evil:%201"},
+                 {"/a\nb", "/a%0Ab"},
+                 {std::string("/a\0b", 4), "/a%00b"}};
+    for (const auto& c : cases) {
+        server.enqueue(page(200, "OK", "x"));
         Url u(url("/"));
-        u.path = bad;
-        EXPECT_FALSE(client.fetch(u));
-        EXPECT_EQ(client.errorText, "invalid URL!!!");
+        u.path = c.path;
+        EXPECT_TRUE(client.fetch(u));
+        EXPECT_EQ(server.request(server.connectionCount() - 1),
+                  expectedRequest(c.target, "127.0.0.1"));
     }
     Url u(url("/"));
     u.host = "127.0.0.1\r\nX-Evil: 1";
     EXPECT_FALSE(client.fetch(u));
     EXPECT_EQ(client.errorText, "invalid URL!!!");
-    EXPECT_EQ(server.connectionCount(), 0u);
+    EXPECT_EQ(server.connectionCount(), 3u);
+}
+
+// What a browser sends for a link or a Location holding a space or bytes outside ASCII:
+// every request line is plain ASCII.
+TEST_F(HttpClientTest, RequestTargetsAndFollowedLocationsAreAscii) {
+    // 자료/회의 록.docx, then a Location in raw UTF-8 (문서.pdf) and one in code page 949.
+    server.enqueue(page(302, "Found", "", {"Location: /\xEB\xAC\xB8\xEC\x84\x9C.pdf?a=b c"}));
+    server.enqueue(page(302, "Found", "", {"Location: /\xB9\xAE\xBC\xAD|.hwp"}));
+    server.enqueue(page(200, "OK", "doc"));
+    EXPECT_TRUE(client.fetch(
+        Url(url("/\xEC\x9E\x90\xEB\xA3\x8C/\xED\x9A\x8C\xEC\x9D\x98 \xEB\xA1\x9D.docx"))));
+    EXPECT_EQ(testsupport::requestTarget(server.request(0)),
+              "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx");
+    EXPECT_EQ(testsupport::requestTarget(server.request(1)), "/%EB%AC%B8%EC%84%9C.pdf?a=b%20c");
+    EXPECT_EQ(testsupport::requestTarget(server.request(2)), "/%B9%AE%BC%AD%7C.hwp");
+    EXPECT_EQ(client.finalUrl.compose(kPartAll), url("/%B9%AE%BC%AD%7C.hwp"));
+}
+
+// A host in Hangul is looked up and named in the Host header in its ASCII form.
+TEST_F(HttpClientTest, HangulHostIsLookedUpAndSentInAscii) {
+    cache.add("xn--3e0b707e.example", inet_addr("127.0.0.1"));
+    server.enqueue(page(200, "OK", "x"));
+    EXPECT_TRUE(client.fetch(
+        Url("http://\xED\x95\x9C\xEA\xB5\xAD.example:" + std::to_string(server.port()) + "/")))
+        << client.errorText;
+    EXPECT_EQ(server.request(0), expectedRequest("/", "xn--3e0b707e.example"));
 }
 
 TEST_F(HttpClientTest, EmptyUrlDoesNothingAndKeepsTheLastError) {

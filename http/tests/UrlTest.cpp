@@ -351,4 +351,83 @@ TEST(Url, CopiesCarryDepth) {
     EXPECT_EQ(other.depth, 2);
 }
 
+struct AsciiCase {
+    std::string text, expected;
+};
+
+void PrintTo(const AsciiCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text);
+}
+
+class UrlAsciiForm : public ::testing::TestWithParam<AsciiCase> {};
+
+TEST_P(UrlAsciiForm, IsWhatABrowserSends) {
+    const Url ascii = toAsciiForm(Url(GetParam().text, 2));
+    EXPECT_EQ(ascii.compose(kPartAll), GetParam().expected);
+    EXPECT_EQ(ascii.depth, 2);
+    // Already in its form, a URL stays as it is.
+    EXPECT_EQ(toAsciiForm(ascii).compose(kPartAll), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlAsciiForm,
+    ::testing::Values(
+        // 자료/회의 록.docx in UTF-8: every byte outside ASCII and the space escaped.
+        AsciiCase{"http://h/\xEC\x9E\x90\xEB\xA3\x8C/\xED\x9A\x8C\xEC\x9D\x98 \xEB\xA1\x9D.docx",
+                  "http://h/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx"},
+        // Code page 949 bytes are escaped as they are (공지).
+        AsciiCase{"http://h/\xB0\xF8\xC1\xF6.hwp", "http://h/%B0%F8%C1%F6.hwp"},
+        AsciiCase{"http://h/a\"<>\\^`{|}b", "http://h/a%22%3C%3E%5C%5E%60%7B%7C%7Db"},
+        AsciiCase{std::string("http://h/\t\x01\x7F\0x", 14), "http://h/%09%01%7F%00x"},
+        // Escapes already there are kept, hex in upper case; reserved ones stay escaped.
+        AsciiCase{"http://h/a%20b%2Fc%3F", "http://h/a%20b%2Fc%3F"},
+        AsciiCase{"http://h/%eb%ac%b8", "http://h/%EB%AC%B8"},
+        // An escaped unreserved character is that character; '.' stays escaped so that no
+        // new "." or ".." segment appears after resolution.
+        AsciiCase{"http://h/%41%7e%5F%2d%2e", "http://h/A~_-%2E"},
+        // A '%' that starts no escape stays as it is.
+        AsciiCase{"http://h/100%.pdf?p=5%", "http://h/100%.pdf?p=5%"},
+        AsciiCase{"http://h/%zz%4", "http://h/%zz%4"},
+        // Query, params and fragment in the same way; '&', '=', '+', '/' and '?' stay.
+        AsciiCase{"http://h/p;x y?q=\xEB\xAC\xB8\xEC\x84\x9C&s=a+b c/?#\xEA\xB0\x80 x",
+                  "http://h/p;x%20y?q=%EB%AC%B8%EC%84%9C&s=a+b%20c/?#%EA%B0%80%20x"},
+        // A host in Hangul goes in its IDNA form, escaped or not; the port stays.
+        AsciiCase{"http://\xED\x95\x9C\xEA\xB5\xAD.example/", "http://xn--3e0b707e.example/"},
+        AsciiCase{"http://\xED\x95\x9C\xEA\xB5\xAD.example:8080/x",
+                  "http://xn--3e0b707e.example:8080/x"},
+        AsciiCase{"http://%ED%95%9C%EA%B5%AD.example/", "http://xn--3e0b707e.example/"},
+        AsciiCase{"http://www.Example.COM/", "http://www.example.com/"}, AsciiCase{"", ""}));
+
+// Forms RFC 3986 calls equivalent are one entry of an ordered set of URLs.
+TEST(Url, EquivalentFormsAreOneEntry) {
+    std::set<Url> visited;
+    for (const char* text :
+         {"http://h/\xEB\xAC\xB8\xEC\x84\x9C.pdf", "http://h/%EB%AC%B8%EC%84%9C.pdf",
+          "http://h/%eb%ac%b8%ec%84%9c.pdf", "http://h/%EB%ac%B8%EC%84%9C%2Epdf"}) {
+        visited.insert(toAsciiForm(Url(text)));
+    }
+    // The escaped '.' is its own form (see above); the other three are one.
+    EXPECT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited.count(Url("http://h/%EB%AC%B8%EC%84%9C.pdf")), 1u);
+    EXPECT_EQ(toAsciiForm(Url("http://h/%61%62c")), toAsciiForm(Url("http://h/abc")));
+}
+
+struct DecodeCase {
+    std::string text, expected;
+};
+
+class UrlPercentDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(UrlPercentDecode, DecodesEachEscapeOnce) {
+    EXPECT_EQ(percentDecode(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlPercentDecode,
+    ::testing::Values(DecodeCase{"http://h/board.php%3Fbo_table%3Dfree%26wr_id%3D7",
+                                 "http://h/board.php?bo_table=free&wr_id=7"},
+                      DecodeCase{"a%2520b", "a%20b"}, DecodeCase{"%eb%AC%b8", "\xEB\xAC\xB8"},
+                      DecodeCase{"100%", "100%"}, DecodeCase{"%g1%1", "%g1%1"},
+                      DecodeCase{"a+b", "a+b"}, DecodeCase{"", ""}));
+
 }  // namespace

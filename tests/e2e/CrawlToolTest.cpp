@@ -57,24 +57,37 @@ TEST(CrawlTool, FindsExactlyTheFixtureSitesDocumentsInBreadthFirstOrder) {
                          const std::string& type) {
         return "http://" + h + path + "\t" + name + "\t" + type + "\t127.0.0.2";
     };
-    // Depth 1: the root's own documents; the 404, the upper-case PDF, the commented and
-    // scripted links and the host nobody listens on give nothing. Depth 2 and 3 follow;
-    // level3's links (depth 4) are never queued, and many.html's 320 links add none.
-    EXPECT_EQ(lines(run.out), (std::vector<std::string>{
-                                  doc("/docs/report.hwp", "report.hwp", "hwp"),
-                                  doc("/docs/slides.ppt", "slides.ppt", "ppt"),
-                                  doc("/docs/sheet.xls", "sheet.xls", "xls"),
-                                  doc("/files/notes.txt", "notes.txt", "txt"),
-                                  doc("/escape.zip", "escape.zip", "zip"),
-                                  doc("/get.doc/123", "123", "123"),
-                                  doc("/report.docx", "report.docx", "docx"),
-                                  doc("/sub/x.doc", "x.doc", "doc"),
-                                  doc("/landed.pdf", "landed.pdf", "pdf"),
-                                  doc("/files/from299.txt", "from299.txt", "txt"),
-                                  doc("/level2/archive.rar", "archive.rar", "rar"),
-                                  doc("/level2/pack.alz", "pack.alz", "alz"),
-                                  doc("/level3/list.torrent", "list.torrent", "torrent"),
-                              }));
+    // Depth 1: the root's own documents (the upper-case PDF too); the 404, the commented
+    // and scripted links and the host nobody listens on give nothing. Depth 2 and 3
+    // follow; level3's links (depth 4) are never queued, and many.html's 320 links add
+    // none. Korean names reach nginx escaped, each document once whatever form its link
+    // takes.
+    EXPECT_EQ(
+        lines(run.out),
+        (std::vector<std::string>{
+            doc("/docs/report.hwp", "report.hwp", "hwp"),
+            doc("/docs/slides.ppt", "slides.ppt", "ppt"),
+            doc("/docs/sheet.xls", "sheet.xls", "xls"),
+            doc("/UPPER.PDF", "UPPER.PDF", "PDF"),
+            doc("/files/notes.txt", "notes.txt", "txt"),
+            doc("/escape.zip", "escape.zip", "zip"),
+            doc("/get.doc/123", "123", "123"),
+            doc("/report.docx", "report.docx", "docx"),
+            doc("/sub/x.doc", "x.doc", "doc"),
+            doc("/landed.pdf", "landed.pdf", "pdf"),
+            doc("/files/from299.txt", "from299.txt", "txt"),
+            doc("/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx",
+                "%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx", "docx"),
+            doc("/%EC%9E%90%EB%A3%8C/%EA%B3%84%ED%9A%8D.hwp", "%EA%B3%84%ED%9A%8D.hwp", "hwp"),
+            doc("/SCAN0001.PDF", "SCAN0001.PDF", "PDF"),
+            doc("/level2/archive.rar", "archive.rar", "rar"),
+            doc("/level2/pack.alz", "pack.alz", "alz"),
+            doc("/level3/list.torrent", "list.torrent", "torrent"),
+            // 첨부/공고문.hwp, linked in code page 949 bytes from the EUC-KR page, asked for
+            // by its UTF-8 name.
+            doc("/%EC%B2%A8%EB%B6%80/%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp",
+                "%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp", "hwp"),
+        }));
     // The status line names every page fetched, in UTF-8.
     EXPECT_NE(run.err.find("[\xEC\x9B\xB9] http://" + h + "/level3/page.html\n"),
               std::string::npos);
@@ -200,37 +213,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrawlToolOutput, ::testing::Values("closed pipe"
                              return std::string(info.index == 0 ? "ClosedPipe" : "DevFull");
                          });
 
-// The printed target is the URL that was fetched: raw UTF-8 bytes in a link go out as they
-// are; code page 949 bytes are converted.
-TEST(CrawlTool, PrintsUtf8FieldsUnchangedAndConvertsCodePage949) {
+// The printed target is the URL that was fetched, in the ASCII form a strict server
+// accepts; a name the server gives a download is printed in UTF-8.
+TEST(CrawlTool, PrintsTheFetchedUrlAndTheServersName) {
     testsupport::LoopbackServer server("127.0.0.1");
+    server.setStrict(true);
     const std::string page =
         "<a href=\"/\xEB\xAC\xB8\xEC\x84\x9C/\xEB\xB3\xB4\xEA\xB3\xA0.hwp\">u</a>"  // 문서/보고.hwp
-        "<a href=\"/\xB9\xAE\xBC\xAD/\xBA\xB8\xB0\xED.hwp\">c</a>";  // the same in code page 949
+        "<a href=\"/down?id=1\">d</a>";
     std::vector<std::string> targets;
     std::mutex targetsLock;
     server.setHandler([&](const std::string& request) {
+        const std::string target = testsupport::requestTarget(request);
         {
             std::lock_guard<std::mutex> lock(targetsLock);
-            targets.push_back(testsupport::requestTarget(request));
+            targets.push_back(target);
         }
         testsupport::Script script;
+        if (target == "/") {
+            return script.send(testsupport::httpResponse(
+                200, "OK", {"Content-Type: text/html; charset=utf-8"}, page));
+        }
+        if (target != "/down?id=1") {
+            return script.send(testsupport::httpResponse(200, "OK", {}, "x"));
+        }
+        // 계획.pdf in code page 949, as older boards send it.
         return script.send(testsupport::httpResponse(
-            200, "OK", {}, request.rfind("GET / ", 0) == 0 ? page : std::string("x")));
+            200, "OK", {"Content-Disposition: attachment; filename=\"\xB0\xE8\xC8\xB9.pdf\""},
+            "x"));
     });
     ASSERT_TRUE(server.start());
     const CrawlRun run = runCrawler("-seed:" + server.url("/"), "crawl-tool-utf8");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string host = server.url("/").substr(7, server.url("/").size() - 8);
-    EXPECT_EQ(lines(run.out), (std::vector<std::string>{
-                                  "http://" + host + "/문서/보고.hwp\t보고.hwp\thwp\t127.0.0.1",
-                                  "http://" + host + "/문서/보고.hwp\t보고.hwp\thwp\t127.0.0.1",
-                              }));
-    // Both were fetched with their own bytes.
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{
+                  "http://" + host +
+                      "/%EB%AC%B8%EC%84%9C/"
+                      "%EB%B3%B4%EA%B3%A0.hwp\t%EB%B3%B4%EA%B3%A0.hwp\thwp\t127.0.0.1",
+                  "http://" + host + "/down?id=1\t계획.pdf\tpdf\t127.0.0.1",
+              }));
     std::lock_guard<std::mutex> lock(targetsLock);
-    EXPECT_EQ(targets, (std::vector<std::string>{
-                           "/", "/\xEB\xAC\xB8\xEC\x84\x9C/\xEB\xB3\xB4\xEA\xB3\xA0.hwp",
-                           "/\xB9\xAE\xBC\xAD/\xBA\xB8\xB0\xED.hwp"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{"/", "/%EB%AC%B8%EC%84%9C/%EB%B3%B4%EA%B3%A0.hwp",
+                                                 "/down?id=1"}));
 }
 
 struct BadArgCase {

@@ -29,6 +29,9 @@ protected:
             "location = /loop { return 302 /loop; }",
             "location = /login { add_header Set-Cookie \"sid=n1; path=/\"; return 302 /echo; }",
             "location = /echo { default_type text/plain; return 200 \"cookie=[$http_cookie]\"; }",
+            "location = /to-korean { return 302 "
+            "\"/\xEC\x9E\x90\xEB\xA3\x8C/\xED\x9A\x8C\xEC\x9D\x98 "
+            "\xEB\xA1\x9D.docx\"; }",
         };
         s_nginx = new NginxServer(c);
         if (!s_nginx->start()) {
@@ -109,6 +112,19 @@ TEST(HttpNginxLarge, LargeFileArrivesWhole) {
     EXPECT_EQ(client.errorText, "");
     EXPECT_EQ(client.parser.body.size(), big.size());
     EXPECT_TRUE(client.parser.body == big);
+}
+
+// nginx answers 400 to a space in a request target and maps escaped UTF-8 onto its files:
+// a link or Location holding a space and Hangul reaches the file.
+TEST_F(HttpNginx, NamesWithSpacesAndHangulReachTheirFiles) {
+    // 자료/회의 록.docx
+    const std::string path = "/\xEC\x9E\x90\xEB\xA3\x8C/\xED\x9A\x8C\xEC\x9D\x98 \xEB\xA1\x9D.docx";
+    ASSERT_TRUE(client.fetch(Url(url(path)))) << client.errorText;
+    EXPECT_EQ(client.parser.body, "minutes\n");
+    ASSERT_TRUE(client.fetch(Url(url("/to-korean")))) << client.errorText;
+    EXPECT_EQ(client.parser.body, "minutes\n");
+    EXPECT_EQ(client.finalUrl.compose(kPartRequestTarget),
+              "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx");
 }
 
 }  // namespace

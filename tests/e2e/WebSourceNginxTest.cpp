@@ -89,18 +89,23 @@ TEST_F(WebSourceNginx, AllThreeSourcesFillOneResultMap) {
         3);
     EXPECT_NE(std::find(docs.begin(), docs.end(), sh + " - 위임장\t" + sh), docs.end());
     // The crawl, one level below the engine's result page.
-    EXPECT_EQ(results("web"), (std::vector<std::string>{
-                                  "127.0.0.2\t" + h + "/docs/report.hwp",
-                                  "127.0.0.2\t" + h + "/files/notes.txt",
-                                  "127.0.0.2\t" + h + "/docs/slides.ppt",
-                                  "127.0.0.2\t" + h + "/docs/sheet.xls",
-                                  "127.0.0.2\t" + h + "/escape.zip",
-                                  "127.0.0.2\t" + h + "/get.doc/123",
-                                  "127.0.0.2\t" + h + "/report.docx",
-                                  "127.0.0.2\t" + h + "/sub/x.doc",
-                                  "127.0.0.2\t" + h + "/landed.pdf",
-                                  "127.0.0.2\t" + h + "/files/from299.txt",
-                              }));
+    EXPECT_EQ(results("web"),
+              (std::vector<std::string>{
+                  "127.0.0.2\t" + h + "/docs/report.hwp",
+                  "127.0.0.2\t" + h + "/files/notes.txt",
+                  "127.0.0.2\t" + h + "/docs/slides.ppt",
+                  "127.0.0.2\t" + h + "/docs/sheet.xls",
+                  "127.0.0.2\t" + h + "/UPPER.PDF",
+                  "127.0.0.2\t" + h + "/escape.zip",
+                  "127.0.0.2\t" + h + "/get.doc/123",
+                  "127.0.0.2\t" + h + "/report.docx",
+                  "127.0.0.2\t" + h + "/sub/x.doc",
+                  "127.0.0.2\t" + h + "/landed.pdf",
+                  "127.0.0.2\t" + h + "/files/from299.txt",
+                  "127.0.0.2\t" + h + "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx",
+                  "127.0.0.2\t" + h + "/%EC%9E%90%EB%A3%8C/%EA%B3%84%ED%9A%8D.hwp",
+                  "127.0.0.2\t" + h + "/SCAN0001.PDF",
+              }));
 }
 
 TEST_F(WebSourceNginx, ASecondSearchRunsTheSameWay) {

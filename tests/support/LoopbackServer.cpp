@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace testsupport {
 
@@ -135,6 +136,76 @@ std::string requestTarget(const std::string& request) {
     return request.substr(first + 1, end - first - 1);
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The byte of a "%XX" escape at text[i], or -1 when none starts there.
+int escapeAt(const std::string& text, size_t i) {
+    if (text[i] != '%' || text.size() - i < 3 || hexDigit(text[i + 1]) < 0 ||
+        hexDigit(text[i + 2]) < 0) {
+        return -1;
+    }
+    return hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]);
+}
+
+bool escapesWellFormed(const std::string& target) {
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '%' && escapeAt(target, i) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isStrictRequestLine(const std::string& request) {
+    const size_t lineEnd = request.find("\r\n");
+    if (lineEnd == std::string::npos || request.compare(0, 4, "GET ") != 0) {
+        return false;
+    }
+    const std::string line = request.substr(0, lineEnd);
+    constexpr std::string_view kVersion = " HTTP/1.1";
+    if (line.size() < 4 + kVersion.size() + 1 || !line.ends_with(kVersion)) {
+        return false;
+    }
+    const std::string target = line.substr(4, line.size() - 4 - kVersion.size());
+    for (char c : target) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) {
+            return false;
+        }
+    }
+    return target[0] == '/' && escapesWellFormed(target);
+}
+
+std::string decodedTarget(const std::string& target) {
+    const size_t query = target.find('?');
+    const std::string path = target.substr(0, query);
+    std::string out;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (const int escaped = escapeAt(path, i); escaped >= 0) {
+            out += static_cast<char>(escaped);
+            i += 2;
+        } else {
+            out += path[i];
+        }
+    }
+    return query == std::string::npos ? out : out + target.substr(query);
+}
+
 std::string requestHeader(const std::string& request, const std::string& name) {
     size_t pos = request.find("\r\n");
     while (pos != std::string::npos && pos + 2 < request.size()) {
@@ -167,6 +238,11 @@ LoopbackServer::~LoopbackServer() {
 void LoopbackServer::enqueue(Script script) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(std::move(script));
+}
+
+void LoopbackServer::setStrict(bool strict) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strict = strict;
 }
 
 void LoopbackServer::setHandler(Handler handler) {
@@ -388,7 +464,15 @@ void LoopbackServer::serve(int fd, size_t index, const std::optional<Script>& qu
     if (!queued || queued->readsRequest()) {
         peerThere = readRequest(fd, index);
     }
-    const Script script = queued ? *queued : scriptFor(request(index));
+    bool strict = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        strict = m_strict;
+    }
+    const Script script =
+        strict && !isStrictRequestLine(request(index))
+            ? Script().send(httpResponse(400, "Bad Request", {"Connection: close"}, "bad request"))
+            : (queued ? *queued : scriptFor(request(index)));
     bool resetAtEnd = false;
     for (const Script::Step& step : script.steps()) {
         if (!peerThere || m_stopping) {

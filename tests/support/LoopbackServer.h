@@ -65,6 +65,12 @@ std::string chunkedBody(const std::vector<std::string>& chunks);
 std::string requestTarget(const std::string& request);
 // A header's value in a raw request (name compared case-insensitively); empty when absent.
 std::string requestHeader(const std::string& request, const std::string& name);
+// The request line is one a strict server accepts: "GET <target> HTTP/1.1" with one space
+// on each side and a target of visible ASCII only, whose '%' escapes are all well formed.
+bool isStrictRequestLine(const std::string& request);
+// A target's path with its escapes decoded, as a server maps it onto its files (UTF-8 names
+// on a UTF-8 site), followed by the query as sent.
+std::string decodedTarget(const std::string& target);
 
 class LoopbackServer {
 public:
@@ -81,6 +87,9 @@ public:
     // handler decides; without a handler the connection is closed after its request.
     void enqueue(Script script);
     void setHandler(Handler handler);
+    // A strict server answers 400 to a request line isStrictRequestLine refuses, before any
+    // script or handler sees it.
+    void setStrict(bool strict);
 
     // Binds and listens; false (with a reason in lastError()) when that fails.
     bool start();
@@ -124,6 +133,7 @@ private:
     mutable std::condition_variable m_changed;
     std::deque<Script> m_queue;           // guarded by m_mutex
     Handler m_handler;                    // guarded by m_mutex
+    bool m_strict = false;                // guarded by m_mutex
     std::vector<std::string> m_requests;  // guarded by m_mutex
     std::vector<bool> m_ended;            // guarded by m_mutex
     std::vector<std::thread> m_workers;   // guarded by m_mutex

@@ -173,4 +173,62 @@ TEST_F(BfsQTest, VisitedSetIsBounded) {
     EXPECT_EQ(q.size(), 5);  // the seed and four links
 }
 
+struct UnwrapCase {
+    std::string link, queued;
+};
+
+void PrintTo(const UnwrapCase& c, std::ostream* os) {
+    *os << c.link;
+}
+
+class BfsQUnwrap : public BfsQTest, public ::testing::WithParamInterface<UnwrapCase> {};
+
+// The engine escapes the target's own '?', '&', '=' and '%': the value is decoded once,
+// and what it holds then goes in its ASCII form.
+TEST_P(BfsQUnwrap, EngineResultIsUnwrappedWhole) {
+    BfsQ q(100, Url("http://www.engine.test/search?q=a"));
+    q.pop();
+    q.addLinks(Url("http://www.engine.test/search?q=a"), {GetParam().link});
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q.front().compose(kPartAll), GetParam().queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BfsQUnwrap,
+    ::testing::Values(
+        UnwrapCase{"/url?q=http://h/board.php%3Fbo_table%3Dfree%26wr_id%3D7&sa=U",
+                   "http://h/board.php?bo_table=free&wr_id=7"},
+        UnwrapCase{"/url?q=http://h/FileDown.do%3Ffile%3Da%2520b.hwp%26fileSn%3D0&sa=U",
+                   "http://h/FileDown.do?file=a%20b.hwp&fileSn=0"},
+        UnwrapCase{"/url?q=http%3A%2F%2Fh%2F%25EB%25AC%25B8.pdf&sa=U", "http://h/%EB%AC%B8.pdf"},
+        UnwrapCase{"/url?q=http://h/%EB%AC%B8%EC%84%9C.pdf", "http://h/%EB%AC%B8%EC%84%9C.pdf"}));
+
+// One document linked as raw UTF-8, escaped, with lower-case hex and with an escaped
+// letter is one entry, fetched in the form a browser sends.
+TEST_F(BfsQTest, EquivalentFormsOfALinkAreQueuedOnce) {
+    BfsQ q(100, Url("http://s.test/"));
+    q.pop();
+    q.addLinks(Url("http://s.test/"), {"/\xEB\xAC\xB8\xEC\x84\x9C.pdf", "/%EB%AC%B8%EC%84%9C.pdf",
+                                       "/%eb%ac%b8%ec%84%9c.pdf", "/%EB%AC%B8%EC%84%9C.%70df",
+                                       "http://S.test:80/%EB%AC%B8%EC%84%9C.pdf"});
+    EXPECT_EQ(queued(q), (std::vector<std::string>{"http://s.test/%EB%AC%B8%EC%84%9C.pdf@1"}));
+}
+
+TEST_F(BfsQTest, BlanksAroundALinkAndLineBreaksInsideItAreDropped) {
+    BfsQ q(100, Url("http://s.test/"));
+    q.pop();
+    q.addLinks(Url("http://s.test/d/"), {" a.pdf\n", "\tb\n.pdf", "/c d.pdf "});
+    EXPECT_EQ(queued(q),
+              (std::vector<std::string>{"http://s.test/d/a.pdf@1", "http://s.test/d/b.pdf@1",
+                                        "http://s.test/c%20d.pdf@1"}));
+}
+
+TEST_F(BfsQTest, ASeedInUnicodeIsKeptInItsAsciiForm) {
+    BfsQ q(100, Url("http://\xED\x95\x9C\xEA\xB5\xAD.example/\xEB\xAC\xB8 x/"));
+    EXPECT_EQ(q.front().compose(kPartAll), "http://xn--3e0b707e.example/%EB%AC%B8%20x/");
+    q.pop();
+    q.addLinks(Url("http://xn--3e0b707e.example/"), {"/%EB%AC%B8%20x/"});
+    EXPECT_TRUE(q.isEmpty());
+}
+
 }  // namespace

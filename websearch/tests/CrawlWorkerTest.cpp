@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,7 +25,7 @@ void PrintTo(const DocCase& c, std::ostream* os) {
 
 class DocumentTest : public ::testing::TestWithParam<DocCase> {};
 
-TEST_P(DocumentTest, PathNamesADocumentByItsExtensionCaseSensitively) {
+TEST_P(DocumentTest, PathNamesADocumentByItsExtensionInAnyCase) {
     EXPECT_EQ(isDocumentPath(GetParam().path), GetParam().document);
     if (GetParam().document) {
         std::string name, type;
@@ -41,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"/get.doc/123", true, "123", "123"},
         DocCase{"/a/report.docx", true, "report.docx", "docx"},
         DocCase{"/x.txt/list", true, "list", "list"}, DocCase{"/doc/readme", false, "", ""},
-        DocCase{"/A.PDF", false, "", ""}, DocCase{"/t/a.torrent", true, "a.torrent", "torrent"},
+        // Extensions have no case on the system documents are made on; the type keeps it.
+        DocCase{"/A.PDF", true, "A.PDF", "PDF"},
+        DocCase{"/SCAN0001.Pdf", true, "SCAN0001.Pdf", "Pdf"},
+        DocCase{"/FORM-A.HWP", true, "FORM-A.HWP", "HWP"},
+        DocCase{"/X.TORRENT", true, "X.TORRENT", "TORRENT"}, DocCase{"/DOC/README", false, "", ""},
+        DocCase{"/t/a.torrent", true, "a.torrent", "torrent"},
         DocCase{"/s.ppt", true, "s.ppt", "ppt"}, DocCase{"/b.xls", true, "b.xls", "xls"},
         DocCase{"/c.zip", true, "c.zip", "zip"}, DocCase{"/d.rar", true, "d.rar", "rar"},
         DocCase{"/e.alz", true, "e.alz", "alz"}, DocCase{"/f.pdf", true, "f.pdf", "pdf"},
@@ -305,6 +311,153 @@ TEST_F(CrawlWorker, StopWhileAFetchHangsWaitsForThatFetchOnly) {
     // The held fetch runs into the client's receive wait; nothing is killed.
     EXPECT_LT(platform::steadyMs() - start, 15000);
     EXPECT_TRUE(sink.results().empty());
+}
+
+// Through the whole crawl on a strict server: every request line is ASCII, so links with
+// spaces, Hangul or the characters browsers escape reach their files; one document linked
+// in three equivalent forms is fetched and listed once.
+TEST_F(CrawlWorker, LinksReachAStrictServerInTheFormABrowserSends) {
+    // 자료/회의 록.docx, 문서.pdf, and a|b{1}.txt.
+    const std::string minutes =
+        "/\xEC\x9E\x90\xEB\xA3\x8C/\xED\x9A\x8C\xEC\x9D\x98 \xEB\xA1\x9D.docx";
+    const std::string paper = "/\xEB\xAC\xB8\xEC\x84\x9C.pdf";
+    site.page("/", TestSite::links({minutes, paper, "/%EB%AC%B8%EC%84%9C.pdf",
+                                    "/%eb%ac%b8%ec%84%9c.pdf", "/a|b{1}.txt", "SCAN0001.PDF"}));
+    site.page(minutes, "doc", "application/msword");
+    site.page(paper, "%PDF", "application/pdf");
+    site.page("/a|b{1}.txt", "text", "text/plain");
+    site.page("/SCAN0001.PDF", "%PDF", "application/pdf");
+    crawl("/");
+    EXPECT_EQ(site.requestLines(),
+              (std::vector<std::string>{
+                  "GET / HTTP/1.1",
+                  "GET /%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx HTTP/1.1",
+                  "GET /%EB%AC%B8%EC%84%9C.pdf HTTP/1.1", "GET /a%7Cb%7B1%7D.txt HTTP/1.1",
+                  "GET /SCAN0001.PDF HTTP/1.1"}));
+    const std::string h = "http://" + site.hostPort();
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{
+                  h + "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx "
+                      "%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx docx 127.0.0.1",
+                  h + "/%EB%AC%B8%EC%84%9C.pdf %EB%AC%B8%EC%84%9C.pdf pdf 127.0.0.1",
+                  h + "/a%7Cb%7B1%7D.txt a%7Cb%7B1%7D.txt txt 127.0.0.1",
+                  h + "/SCAN0001.PDF SCAN0001.PDF PDF 127.0.0.1"}));
+}
+
+// A download the server names in Content-Disposition is a document under that name,
+// whatever its address says; a disposition naming no document changes nothing.
+TEST_F(CrawlWorker, ADownloadNamedByTheServerIsListedUnderItsName) {
+    site.page("/", TestSite::links({"download.do?file=3", "/file/down?id=4", "/file/down?id=5",
+                                    "/view.pdf", "/page?id=6"}));
+    auto download = [](const std::string& disposition) {
+        return testsupport::httpResponse(
+            200, "OK",
+            {"Content-Type: application/octet-stream", "Content-Disposition: " + disposition}, "x");
+    };
+    // 보고서.hwp: as filename* in UTF-8, and as a plain name in code page 949.
+    site.raw("/download.do?file=3",
+             download("attachment; filename*=UTF-8''%EB%B3%B4%EA%B3%A0%EC%84%9C.hwp"));
+    site.raw("/file/down?id=4", download("attachment; filename=\"\xBA\xB8\xB0\xED\xBC\xAD.HWP\""));
+    site.raw("/file/down?id=5", download("attachment; filename=\"photo.jpg\""));
+    site.raw("/view.pdf", download("attachment; filename=\"notes.txt\""));
+    site.raw("/page?id=6", testsupport::httpResponse(404, "Not Found",
+                                                     {"Content-Disposition: attachment; "
+                                                      "filename=\"lost.pdf\""},
+                                                     "x"));
+    crawl("/");
+    const std::string h = "http://" + site.hostPort();
+    const std::string report = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C";
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{h + "/download.do?file=3 " + report + ".hwp hwp 127.0.0.1",
+                                        h + "/file/down?id=4 " + report + ".HWP HWP 127.0.0.1",
+                                        h + "/view.pdf notes.txt txt 127.0.0.1"}));
+}
+
+// A link to a host in Hangul is looked up and asked for in the host's ASCII form.
+TEST_F(CrawlWorker, AHangulHostIsReachedInItsAsciiForm) {
+    const std::string port = std::to_string(site.server().port());
+    // 한국.example
+    site.page("/", TestSite::links({"http://\xED\x95\x9C\xEA\xB5\xAD.example:" + port + "/a.pdf"}));
+    site.page("/a.pdf", "%PDF", "application/pdf");
+    WebSourceSetup setup;
+    setup.open({"-qlimit:100000", "-timeout:2", "-sock:1", "-seed:" + site.url("/")});
+    setup.hostCache->add("xn--3e0b707e.example", inet_addr("127.0.0.1"));
+    runCrawl(setup, &sink, [] { return true; });
+    ASSERT_EQ(site.requests().size(), 2u);
+    EXPECT_EQ(testsupport::requestHeader(site.requests()[1], "host"), "xn--3e0b707e.example");
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{"http://xn--3e0b707e.example:" + port +
+                                        "/a.pdf a.pdf pdf xn--3e0b707e.example"}));
+}
+
+// A page is read in its charset: an EUC-KR page's links in code page 949 bytes reach
+// their files by the UTF-8 escapes of their names, their queries keep the page's charset;
+// character references are decoded.
+struct CharsetCase {
+    const char* name;
+    std::string contentType;
+    std::string head;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CrawlWorkerCharset : public CrawlWorker, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(CrawlWorkerCharset, AnEucKrPagesLinksLeadWhereABrowserGoes) {
+    // 첨부/공고문.hwp and board.php?bo_table=공지&wr_id=5, written in code page 949.
+    const std::string notice = "\xC3\xB7\xBA\xCE/\xB0\xF8\xB0\xED\xB9\xAE.hwp";
+    const std::string board = "board.php?bo_table=\xB0\xF8\xC1\xF6&amp;wr_id=5";
+    site.page("/",
+              GetParam().head + "<body><a href=\"" + notice + "\">n</a><a href=\"" + board +
+                  "\">b</a><a href=\"&#xBCF4;&#44256;.pdf\">r</a></body></html>",
+              GetParam().contentType);
+    site.page("/\xEC\xB2\xA8\xEB\xB6\x80/\xEA\xB3\xB5\xEA\xB3\xA0\xEB\xAC\xB8.hwp", "hwp",
+              "application/octet-stream");
+    site.page("/board.php?bo_table=%B0%F8%C1%F6&wr_id=5", "<html>post</html>");
+    site.page("/\xEB\xB3\xB4\xEA\xB3\xA0.pdf", "%PDF", "application/pdf");
+    crawl("/");
+    EXPECT_EQ(
+        site.requestLines(),
+        (std::vector<std::string>{
+            "GET / HTTP/1.1", "GET /%EC%B2%A8%EB%B6%80/%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp HTTP/1.1",
+            "GET /board.php?bo_table=%B0%F8%C1%F6&wr_id=5 HTTP/1.1",
+            "GET /%EB%B3%B4%EA%B3%A0.pdf HTTP/1.1"}));
+    EXPECT_EQ(sink.results().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrawlWorkerCharset,
+    ::testing::Values(CharsetCase{"Header", "text/html; charset=euc-kr", "<html><head></head>"},
+                      CharsetCase{"MetaCharset", "text/html",
+                                  "<html><head><meta charset=\"euc-kr\"></head>"},
+                      CharsetCase{"MetaHttpEquiv", "text/html",
+                                  "<html><head><meta http-equiv=\"Content-Type\" "
+                                  "content=\"text/html; charset=ks_c_5601-1987\"></head>"},
+                      CharsetCase{"NotUtf8", "text/html", "<html><head></head>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Frames and iframes are followed like links; <base href> (itself resolved against where
+// the page landed) sets the base of the page's relative links; a stray '<' and an
+// attribute without a value take nothing from the next link.
+TEST_F(CrawlWorker, FramesBaseAndOddMarkupLeadWhereABrowserGoes) {
+    site.page("/", "<html><frameset><frame src=\"menu.html\"><frame src=\"main.html\"></frameset>");
+    site.page("/menu.html", "<p>1 < 2 <a href=\"a.pdf\">a</a> <a download href=\"b.hwp\">b</a>");
+    site.page("/main.html",
+              "<html><head><base href=\"files/\"></head><body><iframe src=\"post.html\"></iframe>"
+              "<a href=\"c.txt\">c</a></body></html>");
+    site.page("/a.pdf", "%PDF", "application/pdf");
+    site.page("/b.hwp", "hwp", "application/octet-stream");
+    site.page("/files/post.html", "<a href=\"d.zip\">d</a>");
+    site.page("/files/c.txt", "c", "text/plain");
+    site.page("/files/d.zip", "PK", "application/zip");
+    crawl("/");
+    const std::string h = "http://" + site.hostPort();
+    EXPECT_EQ(sink.resultLines(),
+              (std::vector<std::string>{
+                  h + "/a.pdf a.pdf pdf 127.0.0.1", h + "/b.hwp b.hwp hwp 127.0.0.1",
+                  h + "/files/c.txt c.txt txt 127.0.0.1", h + "/files/d.zip d.zip zip 127.0.0.1"}));
 }
 
 }  // namespace

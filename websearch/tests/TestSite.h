@@ -1,5 +1,7 @@
-// A loopback web site for crawl tests: pages by path, everything else a 404; the request
-// lines it received, in order.
+// A loopback web site for crawl tests, strict as real servers are: a request line with a
+// space or a byte outside ASCII in its target gets 400; pages are found by their path with
+// its escapes decoded (UTF-8 names, as on a UTF-8 server), everything else is a 404; the
+// request lines it received, in order.
 #pragma once
 
 #include <map>
@@ -12,8 +14,9 @@
 class TestSite {
 public:
     explicit TestSite(const std::string& address = "127.0.0.1") : m_server(address) {
+        m_server.setStrict(true);
         m_server.setHandler([this](const std::string& request) {
-            const std::string target = requestTarget(request);
+            const std::string target = testsupport::decodedTarget(requestTarget(request));
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_pages.find(target);
             if (it == m_pages.end()) {
@@ -26,15 +29,17 @@ public:
 
     bool start() { return m_server.start(); }
 
-    // target is the request target as sent ("/a?b=1").
+    // target is the path as the server's files name it or as a request escapes it, then the
+    // query as sent ("/a?b=1", "/자료/회의 록.docx", "/%EC%9E%90%EB%A3%8C/").
     void page(const std::string& target, const std::string& body,
               const std::string& type = "text/html") {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pages[target] = testsupport::httpResponse(200, "OK", {"Content-Type: " + type}, body);
+        m_pages[testsupport::decodedTarget(target)] =
+            testsupport::httpResponse(200, "OK", {"Content-Type: " + type}, body);
     }
     void raw(const std::string& target, const std::string& response) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pages[target] = response;
+        m_pages[testsupport::decodedTarget(target)] = response;
     }
 
     // "host:port" of the site.

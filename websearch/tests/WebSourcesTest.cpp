@@ -33,10 +33,10 @@ const std::string kSeedTarget =
     "/search?q=two+words%2B&hl=ko&newwindow=1&biw=1920&bih=914&prmd=imvnsulaz&ei="
     "Qm7dLw2RpXt9HsYc4KjNbA&sa=N&start=0";
 const std::string kFreeFormTarget =
-    "/b_app/search_freeform.asp?ext=doc&keyword=\xB9\xAE\xBC\xAD%20a%26b";
+    "/b_app/search_freeform.asp?ext=doc&keyword=%B9%AE%BC%AD%20a%26b";
 const std::string kCertFormTarget =
-    "/b_app/search_certform.asp?ext=doc&logtype=cfilename&keyword=\xB9\xAE\xBC\xAD%20a%26b";
-const std::string kTorrentTarget = "/search/all/\xEB\xAC\xB8\xEC\x84\x9C%20a%26b/c/d/1/?fmt=rss";
+    "/b_app/search_certform.asp?ext=doc&logtype=cfilename&keyword=%B9%AE%BC%AD%20a%26b";
+const std::string kTorrentTarget = "/search/all/%EB%AC%B8%EC%84%9C%20a%26b/c/d/1/?fmt=rss";
 
 class WebSources : public ::testing::Test {
 protected:
@@ -162,9 +162,9 @@ TEST(SearchText, BlanksBecomePlusAndTheTermIsEncodedForItsPlace) {
     sink.setTerm("", u"\uBB38\uC11C two words&more");
     const SearchText query = prepareSearchText(&sink, "http://h/s?q=%s&x=1", TermPlace::kQuery);
     EXPECT_EQ(query.s, "\xB9\xAE\xBC\xAD+two+words&more");
-    EXPECT_EQ(query.u, "http://h/s?q=\xB9\xAE\xBC\xAD+two+words%26more&x=1");
+    EXPECT_EQ(query.u, "http://h/s?q=%B9%AE%BC%AD+two+words%26more&x=1");
     const SearchText path = prepareSearchText(&sink, "http://h/%s/c", TermPlace::kPath);
-    EXPECT_EQ(path.u, "http://h/\xB9\xAE\xBC\xAD+two+words%26more/c");
+    EXPECT_EQ(path.u, "http://h/%B9%AE%BC%AD+two+words%26more/c");
     const auto options = webSourceOptions(query.s, query.u);
     EXPECT_EQ(options.back(), "-searchtext:" + query.s);
 }

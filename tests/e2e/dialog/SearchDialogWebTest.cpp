@@ -134,9 +134,9 @@ TEST_F(SearchDialogWeb, OneSearchFillsTheListFromAllFourWorkersAndEndsWithTheSum
                   return r.find("| 문서 보관함 |") != std::string::npos;
               }),
               1u);
-    // The engine: three free forms, then the crawl's ten documents behind the results.
+    // The engine: three free forms, then the crawl's fourteen documents behind the results.
     EXPECT_EQ(countRows(starts("Pelmora무료서식 - ")), 3u);
-    EXPECT_EQ(countRows(starts("127.0.0.2 | ")), 10u);
+    EXPECT_EQ(countRows(starts("127.0.0.2 | ")), 14u);
     EXPECT_EQ(countRows([](const std::string& r) { return r == "127.0.0.2 | report.hwp | hwp"; }),
               1u);
     // The form site's certified forms and the torrent feed.
@@ -148,7 +148,7 @@ TEST_F(SearchDialogWeb, OneSearchFillsTheListFromAllFourWorkersAndEndsWithTheSum
               1u);
 
     const int total = list()->GetItemCount();
-    EXPECT_EQ(total, 2 + 3 + 10 + 9 + 5);
+    EXPECT_EQ(total, 2 + 3 + 14 + 9 + 5);
     EXPECT_EQ(dlg->GetDlgItemText(IDC_STC_SUMMARY),
               qs("[문서]에 대하여 총 " + std::to_string(total) +
                  " 건의 검색 결과가 있습니다\n검색 결과의 항목을 더블클릭하면 파일을 다운로드 받을 "

@@ -1,0 +1,110 @@
+#include "websearch/ContentDisposition.h"
+
+#include "http/PageCharset.h"
+#include "http/Url.h"
+#include "platform/Ascii.h"
+#include "platform/Text.h"
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = platform::lowerAscii(c);
+    }
+    return out;
+}
+
+// A parameter's value starting at s[i]: a quoted string (backslash escapes undone) or the
+// text up to the next ';'. i is left after it.
+std::string readValue(std::string_view s, size_t& i) {
+    std::string out;
+    if (i < s.size() && s[i] == '"') {
+        for (++i; i < s.size() && s[i] != '"'; ++i) {
+            if (s[i] == '\\' && i + 1 < s.size()) {
+                ++i;
+            }
+            out += s[i];
+        }
+        // Past the closing quote, and anything up to the next ';'.
+        const size_t semicolon = s.find(';', i);
+        i = semicolon == std::string_view::npos ? s.size() : semicolon;
+        return out;
+    }
+    const size_t semicolon = s.find(';', i);
+    const size_t end = semicolon == std::string_view::npos ? s.size() : semicolon;
+    out = trim(s.substr(i, end - i));
+    i = end;
+    return out;
+}
+
+// charset'language'escaped-text of RFC 8187, in UTF-8; empty for a form it cannot read.
+std::string extendedValue(std::string_view value) {
+    const size_t first = value.find('\'');
+    const size_t second = first == std::string_view::npos ? first : value.find('\'', first + 1);
+    if (second == std::string_view::npos) {
+        return {};
+    }
+    const std::string charset = lower(value.substr(0, first));
+    const std::string bytes = percentDecode(value.substr(second + 1));
+    if (charset == "utf-8") {
+        return isUtf8(bytes) ? bytes : std::string();
+    }
+    if (charset == "iso-8859-1") {
+        std::u16string wide;
+        for (const char c : bytes) {
+            wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+        }
+        return platform::toUtf8(wide);
+    }
+    if (charset == "euc-kr" || charset == "cp949" || charset == "ks_c_5601-1987") {
+        return platform::ansiToUtf8(bytes);
+    }
+    return {};
+}
+
+// Only the last part of a name that carries folders (RFC 6266 4.3): a download never
+// names a place outside its own.
+std::string baseName(const std::string& name) {
+    const size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string dispositionFileName(std::string_view value) {
+    std::string plain, extended;
+    // The disposition type comes first; then "; name=value" parameters.
+    size_t i = value.find(';');
+    while (i != std::string_view::npos && i < value.size()) {
+        ++i;
+        const size_t equals = value.find('=', i);
+        const size_t semicolon = value.find(';', i);
+        if (equals == std::string_view::npos || equals > semicolon) {
+            i = semicolon;
+            continue;
+        }
+        const std::string name = lower(trim(value.substr(i, equals - i)));
+        i = equals + 1;
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) {
+            ++i;
+        }
+        const std::string text = readValue(value, i);
+        if (name == "filename*" && extended.empty()) {
+            extended = extendedValue(text);
+        } else if (name == "filename" && plain.empty()) {
+            plain = isUtf8(text) ? text : platform::ansiToUtf8(text);
+        }
+    }
+    return baseName(extended.empty() ? plain : extended);
+}
