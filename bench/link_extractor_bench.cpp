@@ -1,8 +1,9 @@
 // Link scanning over pages of the kinds a crawl fetches: a search-result page full of long
 // links, an article with scripts and comments, a bulletin-board list with heavily attributed
-// table rows, and mixed pages of 50 KB, 200 KB and 1 MB; each read in the charset a browser
-// would pick for it. "ratio" is the time of one scan over that of a memchr loop counting '<'
-// over the same page, in the same run; the aim is at most 5.
+// table rows, an EUC-KR attachment list with Korean file names in its links, and mixed pages
+// of 50 KB, 200 KB and 1 MB; each read in the charset a browser would pick for it. "ratio" is
+// the time of one scan over that of a memchr loop counting '<' over the same page, in the same
+// run; the aim is at most 5.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -80,6 +81,22 @@ std::string boardPage() {
     return html + "</table></body></html>\n";
 }
 
+// An EUC-KR board's attachment list: links that hold Korean file names as raw code page 949
+// bytes, each converted to UTF-8.
+std::string attachmentPage() {
+    std::string html =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        "charset=euc-kr\"></head><body><ul class=\"files\">\n";
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<li><a href=\"/\xC3\xB7\xBA\xCE/" + n +
+                "_\xBB\xE7\xBE\xF7\xB0\xE8\xC8\xB9\xBC\xAD.hwp\">\xBB\xE7\xBE\xF7 "
+                "\xB0\xE8\xC8\xB9\xBC\xAD " +
+                n + "</a> <span class=\"size\">12KB</span></li>\n";
+    }
+    return html + "</ul></body></html>\n";
+}
+
 // The three kinds in turn, cut to size.
 std::string mixedPage(size_t size) {
     const std::string kinds[] = {articlePage(), boardPage(), resultPage()};
@@ -134,10 +151,14 @@ void BM_ArticlePage(benchmark::State& s) {
 void BM_BoardPage(benchmark::State& s) {
     run(s, boardPage());
 }
+void BM_AttachmentPage(benchmark::State& s) {
+    run(s, attachmentPage());
+}
 
 BENCHMARK(BM_ResultPage);
 BENCHMARK(BM_ArticlePage);
 BENCHMARK(BM_BoardPage);
+BENCHMARK(BM_AttachmentPage);
 BENCHMARK(BM_Mixed)->Arg(50)->Arg(200)->Arg(1000);
 
 }  // namespace
