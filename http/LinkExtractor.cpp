@@ -182,15 +182,10 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Code page 949 text as UTF-8. A byte pair the code page lacks becomes U+FFFD as in a browser,
-// not the platform conversion's '?', which would start a query: text with such a pair (the
-// conversion gave more '?' than the text holds) is converted again a character at a time.
+// Code page 949 text as UTF-8, a character at a time: a byte pair the code page lacks becomes
+// U+FFFD as in a browser, not the platform conversion's '?', which would start a query.
 std::string cp949ToUtf8(std::string_view raw) {
-    std::string out = platform::ansiToUtf8(raw);
-    if (std::count(out.begin(), out.end(), '?') == std::count(raw.begin(), raw.end(), '?')) {
-        return out;
-    }
-    out.clear();
+    std::string out;
     size_t i = 0;
     while (i < raw.size()) {
         const auto b = static_cast<unsigned char>(raw[i]);
