@@ -16,7 +16,6 @@
 #include "controls/CNoFlickerStatic.h"
 #include "controls/CPictureEx.h"
 #include "controls/CWinXPButtonST.h"
-#include "http/UrlDisplay.h"
 #include "localsearch/LocalSearch.h"
 #include "platform/Memory.h"
 #include "platform/Text.h"
@@ -55,33 +54,6 @@ bool isAsciiWebUrl(std::string_view target) {
                });
     };
     return (startsWith("http://") || startsWith("https://")) && isAscii(target);
-}
-
-// A cell of the list as the user reads it. A web name or location cut straight out of
-// the target URL shows decoded (escapes undone, UTF-8 or code page 949, Unicode host);
-// anything else, names that arrive readable included, shows as it is.
-QString shownResultText(const std::string& text, const std::string& target, int column) {
-    if (!text.empty() && isAscii(text) && isAsciiWebUrl(target)) {
-        if (column == 0 && text == rawDocumentName(target)) {
-            return QString::fromStdString(nameForDisplay(text));
-        }
-        if (column == 2 && text == rawHost(target)) {
-            return QString::fromStdString(hostForDisplay(text));
-        }
-    }
-    return fromAnsi(text);
-}
-
-// The web status line: "[웹] " and the URL being fetched, shown as an address bar does.
-QString shownWebStatus(const std::string& status) {
-    static const std::string prefix = platform::toAnsi(u"[웹] ");
-    if (status.compare(0, prefix.size(), prefix) == 0) {
-        const std::string_view url = std::string_view(status).substr(prefix.size());
-        if (isAsciiWebUrl(url)) {
-            return fromAnsi(prefix) + QString::fromStdString(urlForDisplay(url));
-        }
-    }
-    return fromAnsi(status);
 }
 
 // What the shell gets for a target: a web URL in its ASCII form exactly as it was
@@ -322,7 +294,6 @@ void CTrawlixDlg::SetUpResultList() {
 
 QString CTrawlixDlg::ResultText(int64_t key, int column) const {
     std::string text;
-    std::string target;
     {
         platform::ScopedLock lock(g_searchLock);
         const auto it = m_state->m_results.find(static_cast<int32_t>(key));
@@ -331,11 +302,8 @@ QString CTrawlixDlg::ResultText(int64_t key, int column) const {
         }
         const SearchResult& r = it->second;
         text = column == 0 ? r.name : column == 1 ? r.type : r.location;
-        if (column != 1 && r.exactTarget.empty()) {
-            target = r.target;
-        }
     }
-    return shownResultText(text, target, column);
+    return fromAnsi(text);
 }
 
 void CTrawlixDlg::OnCommand(int id) {
@@ -498,7 +466,7 @@ void CTrawlixDlg::OnSearchEvent(uint32_t code, int64_t param) {
                 m_stcLocalStatus->SetText(fromAnsi(text));
             }
         } else {
-            SetDlgItemText(IDC_STC_WEB_STATUS, shownWebStatus(text));
+            SetDlgItemText(IDC_STC_WEB_STATUS, fromAnsi(text));
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "http/UrlDisplay.h"
 #include "platform/Ascii.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "websearch/ContentDisposition.h"
 #include "websearch/WebConfig.h"
 
@@ -33,6 +35,19 @@ void documentNameAndType(const std::string& path, std::string& name, std::string
         slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
     const size_t dot = name.rfind('.');
     type = dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+WebFind documentFind(const Url& url, const std::string& target, const std::string& servedName) {
+    std::string name, type;
+    documentNameAndType(url.path, name, type);
+    const std::string shown = servedName.empty() ? nameForDisplay(name) : servedName;
+    const size_t dot = shown.rfind('.');
+    WebFind find;
+    find.name = platform::utf8ToAnsi(shown);
+    find.type = platform::utf8ToAnsi(dot == std::string::npos ? shown : shown.substr(dot + 1));
+    find.target = target;
+    find.location = platform::utf8ToAnsi(hostForDisplay(url.host));
+    return find;
 }
 
 Url linkBase(const Url& landed, const std::string& baseHref) {
@@ -118,7 +133,8 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     platform::ScopedLock crawl(g_crawlLock);
     const std::string text = current.compose(kPartAll);
     if (text != previous && !text.empty()) {
-        m_dialog->setWebStatus(kWebStatusPrefix + text);
+        // The user reads the address as a browser's address bar shows it.
+        m_dialog->setWebStatus(kWebStatusPrefix + platform::utf8ToAnsi(urlForDisplay(text)));
     }
     previous = text;
     // A download the server names ("download.do?file=3" sent as "보고서.hwp") is known by
@@ -126,11 +142,7 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     const std::string served = dispositionFileName(client.parser.contentDisposition);
     const bool named = isDocumentPath(served);
     if (named || isDocumentPath(current.path)) {
-        WebFind find;
-        documentNameAndType(named ? served : current.path, find.name, find.type);
-        find.target = text;
-        find.location = current.host;
-        m_dialog->addResult(find);
+        m_dialog->addResult(documentFind(current, text, named ? served : std::string()));
     }
     // The page is read in its charset, as a browser reads it.
     const std::string& body = client.parser.body;

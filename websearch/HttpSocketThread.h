@@ -31,6 +31,11 @@ bool isDocumentPath(const std::string& path);
 // document path.
 void documentNameAndType(const std::string& path, std::string& name, std::string& type);
 
+// A found document as the user reads it, in the program's narrow text: named by the server
+// (`servedName`, UTF-8), or else by the path's last segment decoded as an address bar shows
+// it, at its host's Unicode form. The target stays `target`, the ASCII URL that was fetched.
+WebFind documentFind(const Url& url, const std::string& target, const std::string& servedName);
+
 // The base a page's relative links resolve against: where the page landed (after a
 // redirect from "v1.2" to "v1.2/", or from http to https, they belong to the new place),
 // or its <base href> resolved against that. The depth is the page's.

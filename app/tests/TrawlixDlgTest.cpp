@@ -600,31 +600,27 @@ struct WebNameCase {
     const char* location;
 };
 
-// Web names are shown as a browser's address bar would show them, and a double-click
-// hands the shell exactly the URL that was fetched.
+// Web names show as the sources report them (the crawl decodes URL names for reading),
+// and a double-click hands the shell exactly the URL that was fetched.
 TEST_F(TrawlixListTest, WebNamesAreReadableAndOpenTheUrlThatWasFetched) {
-    const std::string ansiReport = platform::toAnsi(u"보고서.pdf");
+    const auto ansi = [](const char16_t* text) { return platform::toAnsi(text); };
     const WebNameCase cases[] = {
-        {"escaped UTF-8 cut from the URL",
-         webResult("%EA%B3%84%ED%9A%8D.hwp", "hwp", "http://127.0.0.1/d/%EA%B3%84%ED%9A%8D.hwp",
+        {"escaped UTF-8 path",
+         webResult(ansi(u"계획.hwp"), "hwp", "http://127.0.0.1/d/%EA%B3%84%ED%9A%8D.hwp",
                    "127.0.0.1"),
          "계획.hwp", "127.0.0.1"},
-        {"raw UTF-8 name made readable by the crawl",
-         webResult(ansiReport, "pdf", "http://h/%EB%B3%B4%EA%B3%A0%EC%84%9C.pdf", "h"),
-         "보고서.pdf", "h"},
-        {"escaped code page 949",
-         webResult("%B0%E8%C8%B9.hwp", "hwp", "http://h/%B0%E8%C8%B9.hwp?a=1", "h"), "계획.hwp",
-         "h"},
-        {"IDN host", webResult("a.pdf", "pdf", "http://xn--3e0b707e.kr/a.pdf", "xn--3e0b707e.kr"),
+        {"escaped code page 949 and a query",
+         webResult(ansi(u"계획.hwp"), "hwp", "http://h/%B0%E8%C8%B9.hwp?a=1&b=%B0%E8", "h"),
+         "계획.hwp", "h"},
+        {"IDN host", webResult("a.pdf", "pdf", "http://xn--3e0b707e.kr/a.pdf", ansi(u"한국.kr")),
          "a.pdf", "한국.kr"},
-        {"a name outside code page 949",
-         webResult("%F0%9F%98%80.pdf", "pdf", "http://h/%F0%9F%98%80.pdf", "h"), "😀.pdf", "h"},
+        {"an escaped space",
+         webResult(ansi(u"회의 록.docx"), "docx", "http://h/a%20b/%ED%9A%8C.docx", "h"),
+         "회의 록.docx", "h"},
         {"a readable title of a feed",
-         webResult(platform::toAnsi(u"자료 모음"), "torrent", "http://t/get?id=1&n=%EC%9E%90",
-                   platform::toAnsi(u"torrent/자료 모음")),
+         webResult(ansi(u"자료 모음"), "torrent", "http://t/get?id=1&n=%EC%9E%90",
+                   ansi(u"torrent/자료 모음")),
          "자료 모음", "torrent/자료 모음"},
-        {"escapes in a name the URL does not hold stay",
-         webResult("%41.pdf", "pdf", "http://h/x.torrent", "%41"), "%41.pdf", "%41"},
     };
     std::vector<SearchResult> results;
     for (const auto& c : cases) {
@@ -642,29 +638,6 @@ TEST_F(TrawlixListTest, WebNamesAreReadableAndOpenTheUrlThatWasFetched) {
     saveShot("trawlix-web-names.png");
     const QString dir = QString::fromStdString(testsupport::binaryDir()) + "/artifacts";
     EXPECT_TRUE(list()->grab().save(dir + "/trawlix-web-names-list.png"));
-}
-
-TEST_F(TrawlixListTest, TheWebStatusLineShowsTheAddressAsABrowserDoes) {
-    const std::string prefix = platform::toAnsi(u"[웹] ");
-    const std::pair<std::string, const char*> cases[] = {
-        {prefix + "http://xn--3e0b707e.kr/%EA%B3%84%ED%9A%8D.hwp?q=%B0%E8",
-         "[웹] http://한국.kr/계획.hwp?q=계"},
-        {prefix + "http://h/a%20b", "[웹] http://h/a%20b"},
-        // Text that arrives readable stays as it is.
-        {prefix + platform::toAnsi(u"http://h/계획.hwp"), "[웹] http://h/계획.hwp"},
-    };
-    for (const auto& c : cases) {
-        const std::string& status = c.first;
-        const char* shown = c.second;
-        {
-            platform::ScopedLock lock(g_searchLock);
-            dlg->State()->m_webStatus = status;
-        }
-        dlg->PostMessage(UM_SEARCH_EVENT, SEARCH_EVENT_WEB_STATUS, 0);
-        ASSERT_TRUE(processUntil([&] {
-            return dlg->GetDlgItemText(IDC_STC_WEB_STATUS) == qs(shown);
-        })) << shown;
-    }
 }
 
 TEST_F(TrawlixListTest, EnterInTheListOpensTheSelectedRowsAndStartsNoSearch) {

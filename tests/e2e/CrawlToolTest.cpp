@@ -76,17 +76,15 @@ TEST(CrawlTool, FindsExactlyTheFixtureSitesDocumentsInBreadthFirstOrder) {
             doc("/sub/x.doc", "x.doc", "doc"),
             doc("/landed.pdf", "landed.pdf", "pdf"),
             doc("/files/from299.txt", "from299.txt", "txt"),
-            doc("/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx",
-                "%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx", "docx"),
-            doc("/%EC%9E%90%EB%A3%8C/%EA%B3%84%ED%9A%8D.hwp", "%EA%B3%84%ED%9A%8D.hwp", "hwp"),
+            doc("/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx", "회의 록.docx", "docx"),
+            doc("/%EC%9E%90%EB%A3%8C/%EA%B3%84%ED%9A%8D.hwp", "계획.hwp", "hwp"),
             doc("/SCAN0001.PDF", "SCAN0001.PDF", "PDF"),
             doc("/level2/archive.rar", "archive.rar", "rar"),
             doc("/level2/pack.alz", "pack.alz", "alz"),
             doc("/level3/list.torrent", "list.torrent", "torrent"),
             // 첨부/공고문.hwp, linked in code page 949 bytes from the EUC-KR page, asked for
             // by its UTF-8 name.
-            doc("/%EC%B2%A8%EB%B6%80/%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp",
-                "%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp", "hwp"),
+            doc("/%EC%B2%A8%EB%B6%80/%EA%B3%B5%EA%B3%A0%EB%AC%B8.hwp", "공고문.hwp", "hwp"),
         }));
     // The status line names every page fetched, in UTF-8.
     EXPECT_NE(run.err.find("[\xEC\x9B\xB9] http://" + h + "/level3/page.html\n"),
@@ -246,13 +244,12 @@ TEST(CrawlTool, PrintsTheFetchedUrlAndTheServersName) {
     const CrawlRun run = runCrawler("-seed:" + server.url("/"), "crawl-tool-utf8");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string host = server.url("/").substr(7, server.url("/").size() - 8);
-    EXPECT_EQ(lines(run.out),
-              (std::vector<std::string>{
-                  "http://" + host +
-                      "/%EB%AC%B8%EC%84%9C/"
-                      "%EB%B3%B4%EA%B3%A0.hwp\t%EB%B3%B4%EA%B3%A0.hwp\thwp\t127.0.0.1",
-                  "http://" + host + "/down?id=1\t계획.pdf\tpdf\t127.0.0.1",
-              }));
+    EXPECT_EQ(lines(run.out), (std::vector<std::string>{
+                                  "http://" + host +
+                                      "/%EB%AC%B8%EC%84%9C/"
+                                      "%EB%B3%B4%EA%B3%A0.hwp\t보고.hwp\thwp\t127.0.0.1",
+                                  "http://" + host + "/down?id=1\t계획.pdf\tpdf\t127.0.0.1",
+                              }));
     std::lock_guard<std::mutex> lock(targetsLock);
     EXPECT_EQ(targets, (std::vector<std::string>{"/", "/%EB%AC%B8%EC%84%9C/%EB%B3%B4%EA%B3%A0.hwp",
                                                  "/down?id=1"}));

@@ -1,9 +1,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "websearch/HttpSocketThread.h"
 #include "websearch/WebConfig.h"
 #include "websearch/WebSources.h"
@@ -54,6 +56,42 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"x.doc", true, "x.doc", "doc"}, DocCase{"/", false, "", ""},
         DocCase{"/papers.pdf/", true, "papers.pdf", "pdf"},
         DocCase{"/get.doc/123/", true, "123", "123"}));
+
+struct FindCase {
+    const char* what;
+    const char* url;     // as fetched: its ASCII form
+    const char* served;  // the server's file name (UTF-8), or ""
+    const char* name;    // what the user reads (UTF-8)
+    const char* type;
+    const char* location;
+};
+
+class DocumentFindTest : public ::testing::TestWithParam<FindCase> {};
+
+// The user reads names as a browser's address bar shows them, in the program's narrow
+// text; the target stays the URL that was fetched.
+TEST_P(DocumentFindTest, NamesAreReadableAndTheTargetIsWhatWasFetched) {
+    const FindCase& c = GetParam();
+    const WebFind find = documentFind(Url(c.url), c.url, c.served);
+    EXPECT_EQ(platform::ansiToUtf8(find.name), c.name) << c.what;
+    EXPECT_EQ(platform::ansiToUtf8(find.type), c.type) << c.what;
+    EXPECT_EQ(platform::ansiToUtf8(find.location), c.location) << c.what;
+    EXPECT_EQ(find.target, c.url) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentFindTest,
+    ::testing::Values(
+        FindCase{"escaped UTF-8", "http://h/d/%EA%B3%84%ED%9A%8D.hwp", "", "계획.hwp", "hwp", "h"},
+        FindCase{"escaped code page 949", "http://h/%B0%E8%C8%B9.HWP?a=1", "", "계획.HWP", "HWP",
+                 "h"},
+        FindCase{"a space", "http://h/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx", "", "회의 록.docx",
+                 "docx", "h"},
+        FindCase{"IDN host", "http://xn--3e0b707e.kr/a.pdf", "", "a.pdf", "pdf", "한국.kr"},
+        FindCase{"a name outside code page 949", "http://h/%F0%9F%98%80.pdf", "", "?.pdf", "pdf",
+                 "h"},
+        FindCase{"named by the server", "http://h/down.do?id=3", "공고문.hwp", "공고문.hwp", "hwp",
+                 "h"}));
 
 class CrawlWorker : public ::testing::Test {
 protected:
@@ -335,13 +373,19 @@ TEST_F(CrawlWorker, LinksReachAStrictServerInTheFormABrowserSends) {
                   "GET /%EB%AC%B8%EC%84%9C.pdf HTTP/1.1", "GET /a%7Cb%7B1%7D.txt HTTP/1.1",
                   "GET /SCAN0001.PDF HTTP/1.1"}));
     const std::string h = "http://" + site.hostPort();
+    // Names are read as the user reads them, in the program's narrow text.
+    const auto ansi = [](const std::string& utf8) { return platform::utf8ToAnsi(utf8); };
     EXPECT_EQ(sink.resultLines(),
               (std::vector<std::string>{
-                  h + "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx "
-                      "%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx docx 127.0.0.1",
-                  h + "/%EB%AC%B8%EC%84%9C.pdf %EB%AC%B8%EC%84%9C.pdf pdf 127.0.0.1",
-                  h + "/a%7Cb%7B1%7D.txt a%7Cb%7B1%7D.txt txt 127.0.0.1",
+                  h + "/%EC%9E%90%EB%A3%8C/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx " +
+                      ansi("\xED\x9A\x8C\xEC\x9D\x98 \xEB\xA1\x9D.docx") + " docx 127.0.0.1",
+                  h + "/%EB%AC%B8%EC%84%9C.pdf " + ansi(paper.substr(1)) + " pdf 127.0.0.1",
+                  h + "/a%7Cb%7B1%7D.txt a|b{1}.txt txt 127.0.0.1",
                   h + "/SCAN0001.PDF SCAN0001.PDF PDF 127.0.0.1"}));
+    // The status line shows the address as a browser's address bar does.
+    const std::vector<std::string> status = sink.status();
+    EXPECT_NE(std::find(status.begin(), status.end(), kWebStatusPrefix + ansi(h + paper)),
+              status.end());
 }
 
 // A download the server names in Content-Disposition is a document under that name,
@@ -368,9 +412,10 @@ TEST_F(CrawlWorker, ADownloadNamedByTheServerIsListedUnderItsName) {
     const std::string h = "http://" + site.hostPort();
     const std::string report = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C";
     EXPECT_EQ(sink.resultLines(),
-              (std::vector<std::string>{h + "/download.do?file=3 " + report + ".hwp hwp 127.0.0.1",
-                                        h + "/file/down?id=4 " + report + ".HWP HWP 127.0.0.1",
-                                        h + "/view.pdf notes.txt txt 127.0.0.1"}));
+              (std::vector<std::string>{
+                  h + "/download.do?file=3 " + platform::utf8ToAnsi(report) + ".hwp hwp 127.0.0.1",
+                  h + "/file/down?id=4 " + platform::utf8ToAnsi(report) + ".HWP HWP 127.0.0.1",
+                  h + "/view.pdf notes.txt txt 127.0.0.1"}));
 }
 
 // A link to a host in Hangul is looked up and asked for in the host's ASCII form.
@@ -385,9 +430,10 @@ TEST_F(CrawlWorker, AHangulHostIsReachedInItsAsciiForm) {
     runCrawl(setup, &sink, [] { return true; });
     ASSERT_EQ(site.requests().size(), 2u);
     EXPECT_EQ(testsupport::requestHeader(site.requests()[1], "host"), "xn--3e0b707e.example");
-    EXPECT_EQ(sink.resultLines(),
-              (std::vector<std::string>{"http://xn--3e0b707e.example:" + port +
-                                        "/a.pdf a.pdf pdf xn--3e0b707e.example"}));
+    EXPECT_EQ(
+        sink.resultLines(),
+        (std::vector<std::string>{"http://xn--3e0b707e.example:" + port + "/a.pdf a.pdf pdf " +
+                                  platform::utf8ToAnsi("\xED\x95\x9C\xEA\xB5\xAD.example")}));
 }
 
 // A page is read in its charset: an EUC-KR page's links in code page 949 bytes reach
