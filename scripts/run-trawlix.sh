@@ -4,11 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
-# A new tree is made without the tests, which the run set has no tools for; a tree made
-# before keeps its generator (a second -G would be refused) and its test setting (the test
-# command's tree keeps its tests).
-first=()
-[ -f build/CMakeCache.txt ] || first=(-G Ninja -DTRAWLIX_TESTS=OFF)
-cmake -S . -B build "${first[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A tree made before keeps its generator (a second -G would be refused). The tests stay
+# on only in a tree that already builds them (the test command's); otherwise they are left
+# out, as the run set has no tools for them.
+generator=()
+[ -f build/CMakeCache.txt ] || generator=(-G Ninja)
+tests=OFF
+if grep -qx 'TRAWLIX_TESTS:BOOL=ON' build/CMakeCache.txt 2>/dev/null &&
+    grep -q '^GTest_DIR:PATH=/' build/CMakeCache.txt &&
+    grep -q '^benchmark_DIR:PATH=/' build/CMakeCache.txt; then
+    tests=ON
+fi
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAWLIX_TESTS=$tests \
+    >/dev/null
 cmake --build build --parallel --target Trawlix Updrift trawlix-crawl
 exec build/bin/Trawlix "$@"
