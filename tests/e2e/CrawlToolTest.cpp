@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrawlToolHelp,
                          ::testing::Values("--help", "-h", "-x:1 --help", "-qlimit:5 -h"),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(CrawlToolHelp, TheReadmeListsEveryOption) {
+TEST(CrawlToolReadme, ListsEveryOption) {
     const std::string readme = webfixture::readFile(testsupport::sourceDir() + "/README.md");
     ASSERT_FALSE(readme.empty());
     for (const CrawlerOption& option : kCrawlerOptions) {
