@@ -5,7 +5,12 @@ if(TRAWLIX_MODE STREQUAL "app")
     set(TRAWLIX_WITH_QT ON)
 endif()
 
-# The program directory: both programs live here side by side, as installed.
+# The tests and the benchmarks, with GoogleTest and Google Benchmark; left out, a build
+# makes the programs alone (as an install or a package needs).
+option(TRAWLIX_TESTS "Build the tests and the benchmarks (needs GoogleTest and Google Benchmark)"
+       ON)
+
+# The program directory: the programs live here side by side, as installed.
 set(TRAWLIX_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
 
 if(TRAWLIX_MODE STREQUAL "fuzz")
@@ -58,7 +63,7 @@ endfunction()
 # on the offscreen platform. The binary is given gmock_main unless <dir> has its own main.
 function(trawlix_tests name)
     cmake_parse_arguments(A "QT;OWN_MAIN" "DIR;TIMEOUT" "LINKS" ${ARGN})
-    if(TRAWLIX_MODE STREQUAL "fuzz")
+    if(TRAWLIX_MODE STREQUAL "fuzz" OR NOT TRAWLIX_TESTS)
         return()
     endif()
     if(A_QT AND NOT TRAWLIX_WITH_QT)
@@ -139,7 +144,7 @@ endfunction()
 # Built by the test command so it never rots; run by hand, never by ctest.
 function(trawlix_benchmark name)
     cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
-    if(NOT TRAWLIX_MODE STREQUAL "app")
+    if(NOT TRAWLIX_MODE STREQUAL "app" OR NOT TRAWLIX_TESTS)
         return()
     endif()
     add_executable(${name} ${A_SOURCES})

@@ -43,6 +43,8 @@ convert -size 48x48 xc:none -fill '#ff8000' -draw 'circle 24,24 24,2' \
     -stroke white -strokewidth 4 -fill none -draw 'circle 21,21 21,11' \
     -draw 'line 28,28 38,38' \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 16x16 \) \
     trawlix.ico
+# Its 48-pixel picture as the menu icon of the Debian package's entry.
+convert 'trawlix.ico[0]' PNG32:trawlix.png
 
 # 130: the busy picture, 32 x 32, 8 frames of a turning ring of dots, delay 10,
 # disposal 2 (each frame cleared to the background before the next).

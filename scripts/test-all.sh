@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the four trees and runs the whole test suite:
-#   build/       gcc: both programs, every unit, window and end-to-end test, benchmarks built
+#   build/       gcc: the three programs, every unit, window and end-to-end test, benchmarks built
 #   build-tsan/  clang: the Qt-free libraries' tests under ThreadSanitizer
 #   build-fuzz/  clang: every fuzz target, each for a short bounded run
-#   build-release/ clang, Release: both programs and every test again, so an optimised
+#   build-release/ clang, Release: the three programs and every test again, so an optimised
 #                build with the other compiler keeps building and passing
 # Exits non-zero when any tree fails to build or any test fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-deps.sh || exit 1
+scripts/setup-deps.sh --tests || exit 1
 
 jobs=$(nproc)
 status=0
@@ -22,9 +22,13 @@ run_tree() {  # name dir configure-args... -- ctest-prefix...
     [ $# -gt 0 ] && shift
     pre=("$@")
     echo "=== $name: configure and build"
+    # A tree configured before keeps its generator (a second -G would be refused).
+    local generator=()
+    [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
     mkdir -p "$dir"
     # Warnings are errors here, in our own test command, and nowhere else.
-    if ! cmake -S . -B "$dir" -G Ninja -DTRAWLIX_WERROR=ON "${cfg[@]}" >"$dir/configure.log" 2>&1; then
+    if ! cmake -S . -B "$dir" "${generator[@]}" -DTRAWLIX_WERROR=ON -DTRAWLIX_TESTS=ON "${cfg[@]}" \
+        >"$dir/configure.log" 2>&1; then
         cat "$dir/configure.log"; status=1; summary+=("$name: configure FAILED"); return
     fi
     if ! cmake --build "$dir" -j "$jobs"; then

@@ -128,6 +128,7 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
         }
     }
     if (!client.fetch(current)) {
+        m_dialog->fetchFailed(current.compose(kPartAll), client.errorText);
         return;
     }
     platform::ScopedLock crawl(g_crawlLock);

@@ -26,4 +26,7 @@ public:
     virtual std::string searchTerm() = 0;
     // The search box's text now (UTF-16), read without the dialog's thread.
     virtual std::u16string editText() = 0;
+    // A crawl fetch failed: the URL as requested and the client's error text. Nothing
+    // by default: the dialog shows no network errors.
+    virtual void fetchFailed(const std::string& /*url*/, const std::string& /*errorText*/) {}
 };

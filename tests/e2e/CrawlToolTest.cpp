@@ -13,8 +13,12 @@
 #include "platform/Clock.h"
 #include "tests/support/LoopbackServer.h"
 
+#include "http/HttpClient.h"
+#include "http/Transport.h"
+#include "platform/Tls.h"
 #include "tests/e2e/fixtures/web/WebFixture.h"
 #include "tests/support/TestPaths.h"
+#include "websearch/CrawlerArgv.h"
 
 namespace {
 
@@ -90,12 +94,6 @@ TEST(CrawlTool, FindsExactlyTheFixtureSitesDocumentsInBreadthFirstOrder) {
     EXPECT_NE(run.err.find("[\xEC\x9B\xB9] http://" + h + "/level3/page.html\n"),
               std::string::npos);
     EXPECT_EQ(run.err.find("/level4/"), std::string::npos);
-}
-
-TEST(CrawlTool, ASeedThatCannotBeFetchedEndsAtOnce) {
-    const CrawlRun run = runCrawler("-seed:http://127.0.0.9:9/", "crawl-tool-dead");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "");
 }
 
 // Fifty documents behind one page, each answered slowly: the crawl takes seconds unless
@@ -280,5 +278,116 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgCase{"-output:/proc/none/x",
                                  "fail to open output directory: /proc/none/x"},
                       BadArgCase{"-sock:0", "fail to create semaphore"}));
+
+// A seed that cannot be fetched is said on standard error, with the client's reason, and
+// ends the crawl with status 3: nothing crawled is not "a site without documents".
+struct DeadSeedCase {
+    const char* name;
+    std::string (*seed)(uint16_t refusedPort, uint16_t plainPort);
+    const char* reason;  // the start of the client's error text
+};
+
+class CrawlToolDeadSeed : public ::testing::TestWithParam<DeadSeedCase> {};
+
+TEST_P(CrawlToolDeadSeed, IsReportedWithItsReasonAndExitsThree) {
+    testsupport::RefusedPort refused;
+    // A plain http server where the seed asks for TLS: it answers at once, without
+    // waiting for a request it would understand.
+    testsupport::LoopbackServer plain("127.0.0.1");
+    testsupport::Script answer;
+    plain.enqueue(answer.dontReadRequest().send(
+        testsupport::httpResponse(200, "OK", {}, "<a href=\"a.pdf\">a</a>")));
+    ASSERT_TRUE(plain.start()) << plain.lastError();
+    const std::string seed = GetParam().seed(refused.port(), plain.port());
+    const CrawlRun run =
+        runCrawler("-seed:" + seed, std::string("crawl-tool-dead-") + GetParam().name);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string line = "fetch failed: " + seed + ": " + GetParam().reason;
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrawlToolDeadSeed,
+    ::testing::Values(DeadSeedCase{"Refused",
+                                   [](uint16_t refused, uint16_t) {
+                                       return "http://127.0.0.1:" + std::to_string(refused) + "/";
+                                   },
+                                   kErrorConnect},
+                      DeadSeedCase{
+                          "UnknownHost",
+                          [](uint16_t, uint16_t) { return std::string("http://nothing.invalid/"); },
+                          kErrorDnsQuery},
+                      DeadSeedCase{"TlsToAPlainServer",
+                                   [](uint16_t, uint16_t plain) {
+                                       return "https://127.0.0.1:" + std::to_string(plain) + "/";
+                                   },
+                                   platform::tls::kErrorHandshake}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Failed fetches past the seed are reported too, and the crawl goes on and ends well.
+TEST(CrawlToolFailedFetches, PastTheSeedAreReportedAndTheCrawlEndsWithZero) {
+    testsupport::RefusedPort refused;
+    testsupport::LoopbackServer server("127.0.0.1");
+    const std::string dead = "http://127.0.0.1:" + std::to_string(refused.port()) + "/gone.pdf";
+    server.setHandler([dead](const std::string& request) {
+        testsupport::Script script;
+        const std::string target = testsupport::requestTarget(request);
+        if (target == "/") {
+            return script.send(testsupport::httpResponse(200, "OK", {},
+                                                         "<a href=\"missing.pdf\">m</a><a href=\"" +
+                                                             dead +
+                                                             "\">d</a><a href=\"ok.pdf\">o</a>"));
+        }
+        if (target == "/missing.pdf") {
+            return script.send(testsupport::httpResponse(404, "Not Found", {}, "no"));
+        }
+        return script.send(testsupport::httpResponse(200, "OK", {}, "x"));
+    });
+    ASSERT_TRUE(server.start()) << server.lastError();
+    const CrawlRun run = runCrawler("-seed:" + server.url("/"), "crawl-tool-failed-fetches");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{server.url("/ok.pdf") + "\tok.pdf\tpdf\t127.0.0.1"}));
+    EXPECT_NE(run.err.find("fetch failed: " + server.url("/missing.pdf") + ": " +
+                           kErrorHttpStatusPrefix + "404)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("fetch failed: " + dead + ": " + kErrorConnect + "\n"),
+              std::string::npos)
+        << run.err;
+}
+
+// --help and -h print every option with its meaning and default and exit 0, wherever
+// they stand; the README lists every option too.
+class CrawlToolHelp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrawlToolHelp, PrintsEveryOptionAndItsDefaultAndExitsZero) {
+    const CrawlRun run = runCrawler(GetParam(), "crawl-tool-help");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const CrawlerOption& option : kCrawlerOptions) {
+        EXPECT_NE(run.out.find("  -" + std::string(option.name) + ":"), std::string::npos)
+            << option.name;
+    }
+    EXPECT_NE(run.out.find("Default: " + CrawlerArgv().seed.compose(kPartAll) + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Default: 100000"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrawlToolHelp,
+                         ::testing::Values("--help", "-h", "-x:1 --help", "-qlimit:5 -h"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(CrawlToolReadme, ListsEveryOption) {
+    const std::string readme = webfixture::readFile(testsupport::sourceDir() + "/README.md");
+    ASSERT_FALSE(readme.empty());
+    for (const CrawlerOption& option : kCrawlerOptions) {
+        EXPECT_NE(readme.find("`-" + std::string(option.name) + ":"), std::string::npos)
+            << option.name;
+    }
+    EXPECT_NE(readme.find("`--help`"), std::string::npos);
+}
 
 }  // namespace
