@@ -8,6 +8,7 @@
 
 #include "http/LinkExtractor.h"
 #include "http/PageCharset.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -32,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LinkExtractor x;
     x.maxLinks = maxLinks;
     x.extract(page.data(), page.size(), charset);
-    check(x.links.size() <= maxLinks && x.state >= 0 && x.state <= 2 && isUtf8(x.baseHref));
+    check(x.links.size() <= maxLinks && x.state >= 0 && x.state <= 2 &&
+          platform::isUtf8(x.baseHref));
     for (const std::string& link : x.links) {
-        check(!link.empty() && isUtf8(link));
+        check(!link.empty() && platform::isUtf8(link));
     }
     const std::vector<std::string> whole = x.links;
     std::vector<char> prefix(page.begin(), page.begin() + ptrdiff_t(cut));

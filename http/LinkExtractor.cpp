@@ -304,7 +304,7 @@ bool isAscii(std::string_view s) {
 std::string valueText(std::string_view raw, PageCharset charset) {
     std::string converted;
     std::string_view text = raw;
-    if (!isAscii(raw) && !(charset == PageCharset::kUtf8 && isUtf8(raw))) {
+    if (!isAscii(raw) && !(charset == PageCharset::kUtf8 && platform::isUtf8(raw))) {
         converted = charset == PageCharset::kCp949 ? cp949ToUtf8(raw)
                                                    : platform::toUtf8(platform::fromUtf8(raw));
         text = converted;

@@ -294,10 +294,6 @@ size_t utf8Length(std::string_view text, bool cutEndIsWhole) {
 
 }  // namespace
 
-bool isUtf8(std::string_view text) {
-    return utf8Length(text, false) == text.size();
-}
-
 PageCharset detectPageCharset(std::string_view body, std::string_view contentType) {
     if (body.starts_with("\xEF\xBB\xBF")) {
         return PageCharset::kUtf8;

@@ -14,6 +14,3 @@ enum class PageCharset { kUtf8, kCp949 };
 // end of the body included) and code page 949 where it is not. A label that names neither set
 // (iso-8859-1, utf-16, an unknown one) is passed over for the next rule.
 PageCharset detectPageCharset(std::string_view body, std::string_view contentType);
-
-// text is whole, valid UTF-8 characters: no overlong form, surrogate or value past U+10FFFF.
-bool isUtf8(std::string_view text);

@@ -1,10 +1,11 @@
 #include "http/UrlDisplay.h"
 
-#include <iconv.h>
 #include <idn2.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/Text.h"
 
 namespace {
 
@@ -32,66 +33,6 @@ bool decodes(unsigned char byte, Unescape rule) {
         return byte >= 0x80;
     }
     return byte >= 0x20 && byte != 0x7F;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t len = 0;
-        uint32_t cp = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1Fu;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0Fu;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < len; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (t & 0x3Fu);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
-// Code page 949 to UTF-8, or false when the bytes are not code page 949 text. A handle
-// of its own per call: iconv handles are not thread-safe.
-bool cp949ToUtf8(std::string_view in, std::string& out) {
-    iconv_t cd = iconv_open("UTF-8", "CP949");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    out.assign(in.size() * 3 / 2 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    const bool ok = rc != static_cast<size_t>(-1) && srcLeft == 0;
-    iconv_close(cd);
-    out.resize(out.size() - dstLeft);
-    return ok;
 }
 
 // `text` with raw bytes of 0x80 and above escaped, so what comes back is ASCII.
@@ -137,11 +78,11 @@ std::string decodePart(std::string_view text, Unescape rule) {
         }
         bytes += text[i];
     }
-    if (!changed || isUtf8(bytes)) {
+    if (!changed || platform::isUtf8(bytes)) {
         return bytes;
     }
     std::string utf8;
-    if (cp949ToUtf8(bytes, utf8)) {
+    if (platform::wholeAnsiToUtf8(bytes, utf8)) {
         return utf8;
     }
     return escapeNonAscii(text);

@@ -226,11 +226,20 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
+}  // namespace
+
 bool isUtf8(std::string_view s) {
     return decodeUtf8(s, [](uint32_t) {});
 }
 
-}  // namespace
+bool wholeAnsiToUtf8(std::string_view narrow, std::string& utf8) {
+    std::u16string wide;
+    if (!wholeFromAnsi(narrow, wide)) {
+        return false;
+    }
+    utf8 = toUtf8(wide);
+    return true;
+}
 
 namespace {
 

@@ -37,6 +37,14 @@ size_t utf16Length(std::string_view utf8);
 void appendAnsi(std::string& out, std::u16string_view wide);
 void appendUtf8AsAnsi(std::string& out, std::string_view utf8);
 
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no surrogate,
+// nothing past U+10FFFF.
+bool isUtf8(std::string_view text);
+
+// Code page 949 text as UTF-8; false, with `utf8` unspecified, when some byte or pair is
+// not code page 949 (where ansiToUtf8 would give '?').
+bool wholeAnsiToUtf8(std::string_view narrow, std::string& utf8);
+
 // Code page 949 <-> UTF-8, through UTF-16.
 std::string ansiToUtf8(std::string_view narrow);
 std::string utf8ToAnsi(std::string_view utf8);

@@ -58,7 +58,7 @@ std::string extendedValue(std::string_view value) {
     const std::string charset = lower(value.substr(0, first));
     const std::string bytes = percentDecode(value.substr(second + 1));
     if (charset == "utf-8") {
-        return isUtf8(bytes) ? bytes : std::string();
+        return platform::isUtf8(bytes) ? bytes : std::string();
     }
     if (charset == "iso-8859-1") {
         std::u16string wide;
@@ -103,7 +103,7 @@ std::string dispositionFileName(std::string_view value) {
         if (name == "filename*" && extended.empty()) {
             extended = extendedValue(text);
         } else if (name == "filename" && plain.empty()) {
-            plain = isUtf8(text) ? text : platform::ansiToUtf8(text);
+            plain = platform::isUtf8(text) ? text : platform::ansiToUtf8(text);
         }
     }
     return baseName(extended.empty() ? plain : extended);

@@ -44,7 +44,7 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
         // in escapes are one entry, and the request line is what a browser sends.
         Url resolved = resolveUrl(base, Url(linkText(link)));
         // A browser sends the query of a link in the page's own charset.
-        if (charset == PageCharset::kCp949 && isUtf8(resolved.query)) {
+        if (charset == PageCharset::kCp949 && platform::isUtf8(resolved.query)) {
             resolved.query = platform::utf8ToAnsi(resolved.query);
         }
         const Url candidate = toAsciiForm(std::move(resolved));

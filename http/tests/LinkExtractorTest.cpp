@@ -1,4 +1,5 @@
 #include "http/LinkExtractor.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_P(LinkExtractorPage, EveryPrefixGivesTheLinksBeforeTheCut) {
         ASSERT_LE(x.links.size(), whole.size()) << n;
         for (size_t i = 0; i < x.links.size(); ++i) {
             EXPECT_FALSE(x.links[i].empty());
-            EXPECT_TRUE(isUtf8(x.links[i])) << x.links[i];
+            EXPECT_TRUE(platform::isUtf8(x.links[i])) << x.links[i];
             if (i + 1 < x.links.size()) {
                 EXPECT_EQ(x.links[i], whole[i]) << n;
             }

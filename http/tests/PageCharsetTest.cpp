@@ -108,13 +108,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"cseuckr", kCp949}, LabelCase{"windows-949", kCp949},
                       LabelCase{"cp949", kCp949}, LabelCase{"x-windows-949", kCp949}));
 
-TEST(PageCharset, IsUtf8) {
-    EXPECT_TRUE(isUtf8(""));
-    EXPECT_TRUE(isUtf8(kUtf8Text + "\xF0\x9F\x98\x80"));
-    EXPECT_FALSE(isUtf8(kCp949Text));
-    // A character cut off is no whole character.
-    EXPECT_FALSE(isUtf8("\xEB\xAC"));
-    EXPECT_FALSE(isUtf8("\xF4\x90\x80\x80"));
-}
-
 }  // namespace

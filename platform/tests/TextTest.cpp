@@ -192,4 +192,28 @@ TEST(Cp949Threads, ManyThreadsConvertAtOnce) {
     }
 }
 
+struct Utf8Case {
+    const char* bytes;
+    bool valid;
+};
+
+class Utf8ValidityTest : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8ValidityTest, OnlyWellFormedUtf8) {
+    EXPECT_EQ(platform::isUtf8(GetParam().bytes), GetParam().valid) << GetParam().bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8ValidityTest,
+                         testing::Values(Utf8Case{"plain ascii", true},
+                                         Utf8Case{"\xEA\xB0\x80", true},       // 가
+                                         Utf8Case{"\xF0\x9F\x98\x80", true},   // four bytes
+                                         Utf8Case{"\xB0\xA1", false},          // 가 in 949
+                                         Utf8Case{"\xC0\xAF", false},          // overlong
+                                         Utf8Case{"\xE0\x80\xAF", false},      // overlong
+                                         Utf8Case{"\xED\xA0\x80", false},      // surrogate
+                                         Utf8Case{"\xF4\x90\x80\x80", false},  // past U+10FFFF
+                                         Utf8Case{"\xEA\xB0", false},          // cut short
+                                         Utf8Case{"\xEA\x41\x80", false}),     // bad trail
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 }  // namespace

@@ -9,9 +9,6 @@
 
 namespace updater {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
-
 // The manifest's bytes as UTF-8 text without a byte-order mark: a UTF-8 or UTF-16
 // byte-order mark decides; without one, valid UTF-8 is taken as it is and anything
 // else is read as code page 949.

@@ -77,48 +77,10 @@ void onInterrupt(int) {
     g_interrupted = 1;
 }
 
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing
-// above U+10FFFF.
-bool isUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t extra = 0;
-        unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= extra) {
-            return false;
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
-                return false;
-            }
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-// A field as the console shows it: a URL's raw UTF-8 bytes are what was fetched and go
-// out unchanged; anything else is code page 949 text, converted.
+// A field as the console shows it: targets are ASCII and the torrent feed's fields arrive in
+// UTF-8, and go out unchanged; anything else is code page 949 text, converted.
 std::string printable(std::string_view field) {
-    return isUtf8(field) ? std::string(field) : platform::ansiToUtf8(field);
+    return platform::isUtf8(field) ? std::string(field) : platform::ansiToUtf8(field);
 }
 
 class ConsoleSink : public SearchSink {

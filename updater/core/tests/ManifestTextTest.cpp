@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Text.h"
 #include "updater/core/IniFile.h"
 
 namespace {
@@ -61,35 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"Utf16BigEndian", utf16(kNameWide, true)}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
-struct Utf8Case {
-    const char* bytes;
-    bool valid;
-};
-
-class Utf8ValidityTest : public testing::TestWithParam<Utf8Case> {};
-
-TEST_P(Utf8ValidityTest, OnlyWellFormedUtf8) {
-    EXPECT_EQ(updater::IsValidUtf8(GetParam().bytes), GetParam().valid) << GetParam().bytes;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8ValidityTest,
-                         testing::Values(Utf8Case{"plain ascii", true},
-                                         Utf8Case{"\xEA\xB0\x80", true},       // 가
-                                         Utf8Case{"\xF0\x9F\x98\x80", true},   // four bytes
-                                         Utf8Case{"\xB0\xA1", false},          // 가 in 949
-                                         Utf8Case{"\xC0\xAF", false},          // overlong
-                                         Utf8Case{"\xE0\x80\xAF", false},      // overlong
-                                         Utf8Case{"\xED\xA0\x80", false},      // surrogate
-                                         Utf8Case{"\xF4\x90\x80\x80", false},  // past U+10FFFF
-                                         Utf8Case{"\xEA\xB0", false},          // cut short
-                                         Utf8Case{"\xEA\x41\x80", false}),     // bad trail
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
-
 TEST(ManifestText, Cp949WithABrokenByteStillReadsTheRest) {
     // A lone lead byte at the end: not UTF-8, so the whole is read as code page 949.
     const std::string text = updater::DecodeManifestText(manifestWith(kNameCp949) + "\xC7");
     EXPECT_TRUE(text.starts_with(manifestWith(kNameUtf8)));
-    EXPECT_TRUE(updater::IsValidUtf8(text));
+    EXPECT_TRUE(platform::isUtf8(text));
 }
 
 }  // namespace
