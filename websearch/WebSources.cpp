@@ -39,7 +39,7 @@ void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow
                                encodeTerm(term, TermPlace::kQuery))) {
         return;
     }
-    for (const WebFind& find : readFormSiteItems(client.parser.body.c_str(), row, host)) {
+    for (const WebFind& find : readFormSiteItems(client.parser.body, row, host)) {
         sink->addResult(find);
     }
 }
@@ -112,7 +112,7 @@ int32_t runTorrentSource(SearchSink* sink) {
             return;
         }
         for (const WebFind& find :
-             readTorrentFeed(setup.client->parser.body.c_str(), utf8ToAnsi, config.formSiteHost)) {
+             readTorrentFeed(setup.client->parser.body, utf8ToAnsi, config.formSiteHost)) {
             sink->addResult(find);
         }
     });
