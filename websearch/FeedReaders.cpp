@@ -282,15 +282,16 @@ std::optional<Reference> readReference(std::string_view text, size_t amp) {
 // and would drop the '&' of anything else ("&nbsp;" as "nbsp;", "a&b" as "ab"), so every
 // other '&' (a declared entity's reference included) stays as written.
 void appendText(std::string& out, std::string_view text, size_t from, size_t to) {
+    text = text.substr(0, to);
     size_t i = from;
     while (i < to) {
         const size_t amp = text.find('&', i);
-        if (amp == std::string_view::npos || amp >= to) {
+        if (amp == std::string_view::npos) {
             out.append(text.substr(i, to - i));
             return;
         }
         out.append(text.substr(i, amp - i));
-        const auto ref = readReference(text.substr(0, to), amp);
+        const auto ref = readReference(text, amp);
         if (!ref) {
             out.append("&amp;");
             i = amp + 1;
