@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -70,22 +71,31 @@ std::string validUtf8(std::string_view text) {
 }
 
 // text in `charset` as UTF-8; a sequence that is not of the charset becomes U+FFFD. No
-// value when iconv does not know the charset.
+// value when iconv does not know the charset. The text goes in small pieces, so a body of
+// nothing but bad bytes costs each of its many calls little.
 std::optional<std::string> iconvToUtf8(std::string_view text, const char* charset, size_t unit) {
     iconv_t cd = iconv_open("UTF-8", charset);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }
+    constexpr size_t kPiece = 256;
     std::string out;
-    char buffer[4096];
+    out.reserve(text.size() + text.size() / 2);
+    char buffer[4 * kPiece];
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
     while (inLeft > 0) {
+        const size_t piece = std::min(inLeft, kPiece);
+        size_t pieceLeft = piece;
         char* o = buffer;
         size_t outLeft = sizeof buffer;
-        const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+        const size_t r = iconv(cd, &in, &pieceLeft, &o, &outLeft);
+        const int error = errno;
         out.append(buffer, static_cast<size_t>(o - buffer));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+        inLeft -= piece - pieceLeft;
+        // A character cut by the piece's end is read whole with the next piece.
+        const bool cutByPiece = error == EINVAL && piece < inLeft + (piece - pieceLeft);
+        if (r == static_cast<size_t>(-1) && error != E2BIG && !cutByPiece) {
             out.append(kReplacement);
             const size_t skip = std::min(unit, inLeft);
             in += skip;
