@@ -106,9 +106,16 @@ std::optional<std::string> iconvToUtf8(std::string_view text, const char* charse
     return out;
 }
 
-// The body as UTF-8: from its byte-order mark, else from its declaration, else in
-// `undeclared` ("" for UTF-8, which gives way to code page 949 when the bytes are not UTF-8).
-std::string decodeBody(std::string_view body, const char* undeclared) {
+// What an answer is in when it says nothing: the torrent feed's UTF-8 ("") or the form
+// site's code page 949.
+constexpr const char* kUtf8 = "";
+constexpr const char* kCp949 = "CP949";
+
+// The body as UTF-8: in the charset its byte-order mark or declaration names, else in
+// `expected`. Korean servers send code page 949 under any label, so bytes that are not
+// UTF-8 are read as code page 949, except in a feed that says UTF-8: there a stray byte
+// costs one character, not every title.
+std::string decodeBody(std::string_view body, const char* expected) {
     const auto starts = [&](std::string_view head) { return body.substr(0, head.size()) == head; };
     if (starts("\xEF\xBB\xBF")) {
         return validUtf8(body.substr(3));
@@ -121,18 +128,20 @@ std::string decodeBody(std::string_view body, const char* undeclared) {
         return *iconvToUtf8(body.substr(starts("\xFE\xFF") ? 2 : 0), "UTF-16BE", 2);
     }
     const std::string_view declared = declaredEncoding(body);
-    std::string charset = declared.empty() ? std::string(undeclared) : charsetOfLabel(declared);
-    if (charset.empty()) {
+    const std::string charset = declared.empty() ? std::string() : charsetOfLabel(declared);
+    if (!charset.empty()) {
+        if (auto text = iconvToUtf8(body, charset.c_str(), 1)) {
+            return std::move(*text);
+        }
+    }
+    const bool saysUtf8 = !declared.empty() && charset.empty();
+    if (saysUtf8 || std::string_view(expected) == kUtf8) {
         std::string text = validUtf8(body);
-        if (text == body || !declared.empty()) {
+        if (text == body || (saysUtf8 && std::string_view(expected) == kUtf8)) {
             return text;
         }
-        charset = "CP949";  // undeclared and not UTF-8: what Korean servers send
     }
-    if (auto text = iconvToUtf8(body, charset.c_str(), 1)) {
-        return std::move(*text);
-    }
-    return validUtf8(body);
+    return *iconvToUtf8(body, kCp949, 1);
 }
 
 // --- Entities ---
@@ -466,8 +475,8 @@ std::string textForParser(std::string_view text) {
     return out;
 }
 
-const TiXmlElement* parseAnswer(TiXmlDocument& doc, std::string_view body, const char* undeclared) {
-    const std::string text = textForParser(decodeBody(body, undeclared));
+const TiXmlElement* parseAnswer(TiXmlDocument& doc, std::string_view body, const char* expected) {
+    const std::string text = textForParser(decodeBody(body, expected));
     // Parse errors are not fatal: whatever the parser built before the error is read.
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return doc.FirstChildElement();
@@ -489,7 +498,7 @@ std::vector<WebFind> readFormSiteItems(std::string_view body, const FormSiteRow&
     TiXmlDocument doc;
     // The form site's answers are code page 949 unless they say otherwise; read as UTF-8,
     // their texts go back to code page 949.
-    const TiXmlElement* root = parseAnswer(doc, body, "CP949");
+    const TiXmlElement* root = parseAnswer(doc, body, kCp949);
     if (root == nullptr) {
         return finds;
     }
@@ -536,7 +545,7 @@ std::vector<WebFind> readTorrentFeed(std::string_view body,
                                      const std::string& fallbackTarget) {
     std::vector<WebFind> finds;
     TiXmlDocument doc;
-    const TiXmlElement* root = parseAnswer(doc, body, "");
+    const TiXmlElement* root = parseAnswer(doc, body, kUtf8);
     const TiXmlElement* channel = root != nullptr ? root->FirstChildElement("channel") : nullptr;
     const TiXmlElement* item = channel != nullptr ? channel->FirstChildElement("item") : nullptr;
     for (; item != nullptr; item = item->NextSiblingElement()) {

@@ -298,6 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                 ansi("<?xml version='1.0' encoding='ks_c_5601-1987'?><rss><channel><item>"
                      "<title>문서</title></item></channel></rss>"),
                 {"문서|h"}},
+        OddCase{"utf-8 declared with a stray byte",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>"
+                "한\xFF국</title></item><item><title>문서</title></item></channel></rss>",
+                {"한\xEF\xBF\xBD국|h", "문서|h"}},
         OddCase{"undeclared code page 949",
                 ansi("<rss><channel><item><title>문서</title></item></channel></rss>"),
                 {"문서|h"}},
@@ -312,6 +316,14 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"unknown and bare ampersands stay as written",
                 "<rss><channel><item><title>R&D &foo; &#xZZ; &</title></item></channel></rss>",
                 {"R&D &foo; &#xZZ; &|h"}}));
+
+// The form site's own code page, whatever its label says.
+TEST(FormSiteItems, CodePage949UnderAUtf8LabelIsReadAsCodePage949) {
+    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+                             ansi("<R><ITEM><FTITLE>위임장</FTITLE></ITEM></R>");
+    EXPECT_EQ(titles(readFormSiteItems(body, kCertifiedForms, "h")),
+              std::vector<std::string>{ansi("위임장")});
+}
 
 TEST(FormSiteItems, UnicodeAnswersComeInCodePage949) {
     const std::string items =
