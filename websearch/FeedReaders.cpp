@@ -15,18 +15,18 @@ namespace {
 
 // --- Decoding: every answer reaches the parser as UTF-8 ---
 
-// Attributes in one tag beyond this end the answer: the parser checks each new attribute
-// against all earlier ones of its tag.
-constexpr size_t kMaxAttributes = 256;
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // The charset an encoding label names, as browsers read the labels; empty for UTF-8.
 // Every Korean label means code page 949, the superset servers actually send.
 std::string charsetOfLabel(std::string_view label) {
     std::string folded;
-    for (char c : label) {
-        folded.push_back(platform::lowerAscii(c));
+    for (char c : label.substr(0, 40)) {
+        const char l = platform::lowerAscii(c);
+        // Only a charset's name goes to iconv, never its "//" options.
+        const bool nameChar = (l >= 'a' && l <= 'z') || platform::isAsciiDigit(l) || l == '-' ||
+                              l == '_' || l == '.' || l == ':';
+        folded.push_back(nameChar ? l : '?');
     }
     static constexpr std::array<std::string_view, 15> kKorean = {
         "euc-kr",         "cseuckr",        "csksc56011987", "iso-ir-149", "korean",
@@ -325,6 +325,10 @@ void appendText(std::string& out, std::string_view text, size_t from, size_t to)
 }
 
 // --- Markup: what the parser is given ---
+
+// Attributes in one tag beyond this end the answer: the parser checks each new attribute
+// against all earlier ones of its tag.
+constexpr size_t kMaxAttributes = 256;
 
 // Where the parser starts an element: '<' then a letter, '_' or any byte past ASCII.
 bool startsElement(std::string_view text, size_t lt) {
