@@ -2,6 +2,7 @@
 // walked, Stop ends the search within its bound, and the stuck walk is left behind.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/state/tests/RecordingPoster.h"
 #include "localsearch/LocalSearch.h"
@@ -106,6 +108,41 @@ TEST(StalledMount, LocalDrivesAreWalkedAndStopEndsTheSearch) {
     platform::ScopedLock lock(g_searchLock);
     ASSERT_EQ(state->m_results.size(), 1u);
     EXPECT_EQ(state->m_results.begin()->second.name, "report.doc");
+}
+
+// Remote drives that answer are walked to the end like local ones, and the search ends
+// after them: every result comes before its end.
+TEST(StalledMount, AnsweringRemoteDrivesAreWalkedBeforeTheSearchEnds) {
+    const std::string base = testsupport::scratchDir("RemoteDrivesTest");
+    std::vector<std::string> roots;
+    for (const char* name : {"local", "remote1", "remote2"}) {
+        roots.push_back(base + "/" + name);
+        mkdir(roots.back().c_str(), 0755);
+        mkdir((roots.back() + "/sub").c_str(), 0755);
+        std::ofstream(roots.back() + "/sub/report-" + name + ".doc") << "x";
+    }
+    platform::setDriveSource([roots] {
+        platform::DriveSet s;
+        s.roots = roots;
+        s.fences.insert(roots.begin(), roots.end());
+        s.remote = {roots[1], roots[2]};
+        return s;
+    });
+    auto poster = std::make_shared<RecordingPoster>();
+    auto state = std::make_shared<SearchState>(poster);
+    const uint32_t gen = state->beginSearch("report");
+    {
+        platform::ScopedLock lock(g_searchLock);
+        g_localRunning = true;
+    }
+    LocalSearchProc(SearchHandle(state, gen, SearchWorker::Local));
+    platform::setDriveSource(nullptr);
+    const auto events = poster->events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().first, SEARCH_EVENT_DONE);
+    EXPECT_EQ(poster->count(SEARCH_EVENT_RESULT), 3u);
+    EXPECT_TRUE(waitUntil([] { return liveRemoteWalks() == 0; }));
+    state->close();
 }
 
 }  // namespace
