@@ -120,8 +120,9 @@ void walkRemoteRoot(const SearchHandle& handle,
 // A network or FUSE mount can stop answering, and then every call into it waits in the
 // kernel, where no flag reaches. So each remote root is walked on a thread of its own,
 // all at once: a stalled one holds up only its own walk. The search waits for them while
-// it runs; once stopped it leaves a stuck walk behind (its search is stale, so it adds
-// nothing more), keeping Stop and closing within their bounds.
+// it runs; once stopped it leaves a stuck walk behind, keeping Stop and closing within
+// their bounds. Should the mount answer after all, the walk sees its cleared flag at its
+// next entry, and a later search's results are out of its reach (its handle is stale).
 void walkRemoteRoots(const SearchHandle& handle,
                      const std::shared_ptr<const platform::DriveSet>& drives,
                      const std::u16string& term, LocalSleepFn sleep,
