@@ -164,24 +164,6 @@ const char* skipScript(const char* p, const char* end) {
 
 // ---- Values ----
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 // Code page 949 text as UTF-8, a character at a time: a byte pair the code page lacks becomes
 // U+FFFD as in a browser, not the platform conversion's '?', which would start a query.
 std::string cp949ToUtf8(std::string_view raw) {
@@ -255,7 +237,7 @@ size_t readNumericReference(std::string_view s, std::string& out) {
     if (i < s.size() && s[i] == ';') {
         ++i;
     }
-    appendUtf8(out, referencedCharacter(value));
+    platform::appendUtf8(out, referencedCharacter(value));
     return i;
 }
 

@@ -1,5 +1,14 @@
 #include "localsearch/LocalSearch.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/FileFinder.h"
@@ -75,6 +84,75 @@ void walkFolder(const LocalWalk& walk, WalkScratch& scratch, const std::string& 
     }
 }
 
+// The remote walks of one search. Each walk thread holds it, so it outlives the search
+// when a walk is stuck.
+struct RemoteWalks {
+    std::mutex mutex;
+    std::condition_variable ended;
+    size_t running = 0;  // guarded by mutex
+};
+
+std::atomic<size_t> g_liveRemoteWalks{0};
+
+// How often the wait for the remote walks looks at the running flag, which has no signal.
+constexpr auto kRemotePoll = std::chrono::milliseconds(50);
+// After a stop, how long walks that are not stuck get to see it and end, so that none
+// adds a result after the search's end.
+constexpr auto kStopGrace = std::chrono::milliseconds(250);
+
+void walkRemoteRoot(const SearchHandle& handle,
+                    const std::shared_ptr<const platform::DriveSet>& drives,
+                    const std::u16string& term, const std::string& root,
+                    const std::shared_ptr<RemoteWalks>& walks) {
+    const LocalWalk walk{handle, term, drives->fences, root, realSleep};
+    SearchFolder(walk, root);
+    {
+        std::lock_guard<std::mutex> lock(walks->mutex);
+        --walks->running;
+    }
+    walks->ended.notify_all();
+    --g_liveRemoteWalks;
+}
+
+// A network or FUSE mount can stop answering, and then every call into it waits in the
+// kernel, where no flag reaches. So each remote root is walked on a thread of its own,
+// all at once: a stalled one holds up only its own walk. The search waits for them while
+// it runs; once stopped it leaves a stuck walk behind, keeping Stop and closing within
+// their bounds. Should the mount answer after all, the walk sees its cleared flag at its
+// next entry, and a later search's results are out of its reach (its handle is stale).
+void walkRemoteRoots(const SearchHandle& handle,
+                     const std::shared_ptr<const platform::DriveSet>& drives,
+                     const std::u16string& term, const std::vector<std::string>& roots) {
+    auto walks = std::make_shared<RemoteWalks>();
+    for (const std::string& root : roots) {
+        {
+            std::lock_guard<std::mutex> lock(walks->mutex);
+            ++walks->running;
+        }
+        ++g_liveRemoteWalks;
+        try {
+            std::thread([handle, drives, term, root, walks] {
+                walkRemoteRoot(handle, drives, term, root, walks);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: walk it here, as a local root.
+            walkRemoteRoot(handle, drives, term, root, walks);
+        }
+    }
+    const auto allEnded = [&] { return walks->running == 0; };
+    std::unique_lock<std::mutex> lock(walks->mutex);
+    while (!allEnded()) {
+        lock.unlock();
+        const bool running = handle.isRunning();
+        lock.lock();
+        if (!running) {
+            walks->ended.wait_for(lock, kStopGrace, allEnded);
+            return;
+        }
+        walks->ended.wait_for(lock, kRemotePoll, allEnded);
+    }
+}
+
 }  // namespace
 
 std::string LocalEntryType(const std::string& narrowName, bool isFolder) {
@@ -86,17 +164,27 @@ std::string LocalEntryType(const std::string& narrowName, bool isFolder) {
 }
 
 uint32_t LocalSearchProc(SearchHandle handle) {
-    const platform::DriveSet drives = platform::logicalDrives();
+    const auto drives = std::make_shared<const platform::DriveSet>(platform::logicalDrives());
     // Composed like the names it is compared with.
     const std::u16string term = platform::fromUtf8(
         platform::toNfc(platform::toUtf8(platform::fromAnsi(handle.searchTerm()))));
     // No check of the flag between drives: each walk checks it before its first entry.
-    for (const std::string& root : drives.roots) {
-        const LocalWalk walk{handle, term, drives.fences, root, realSleep};
+    std::vector<std::string> remote;
+    for (const std::string& root : drives->roots) {
+        if (drives->remote.count(root) != 0) {
+            remote.push_back(root);
+            continue;
+        }
+        const LocalWalk walk{handle, term, drives->fences, root, realSleep};
         SearchFolder(walk, root);
     }
+    walkRemoteRoots(handle, drives, term, remote);
     handle.finish();
     return 0;
+}
+
+size_t liveRemoteWalks() {
+    return g_liveRemoteWalks.load();
 }
 
 void SearchFolder(const LocalWalk& walk, const std::string& folder) {

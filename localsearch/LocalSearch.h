@@ -1,7 +1,9 @@
 // The local search worker: walks every drive (platform::logicalDrives) depth first and
 // adds every file and folder whose name contains the search term. It rewrites the
 // local status line for every entry it examines and stops at the next entry once its
-// running flag is cleared.
+// running flag is cleared. Local drives are walked in turn on the worker's thread;
+// network and FUSE drives afterwards, each on a thread of its own, so a mount that stops
+// answering holds up only its own walk, and a stopped search does not wait for it.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,10 @@ uint32_t LocalSearchProc(SearchHandle handle);
 
 // Walks one folder (exact path) and, through recursion, everything below it.
 void SearchFolder(const LocalWalk& walk, const std::string& folder);
+
+// Walks of remote drives still running, of any search (a walk stuck in a mount that never
+// answers stays until the mount fails the call).
+size_t liveRemoteWalks();
 
 // The type column of a local entry (narrow): kFolderType for a folder, else the part of
 // the name after its last '.', or the whole name when it has none.

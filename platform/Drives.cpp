@@ -1,10 +1,9 @@
 #include "platform/Drives.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -62,13 +61,14 @@ std::mutex g_sourceMutex;
 std::function<DriveSet()> g_source;  // guarded by g_sourceMutex
 
 DriveSet realDrives() {
-    std::ifstream in("/proc/self/mountinfo");
+    // The mounts this thread sees; the process's view where the kernel lacks thread-self.
+    std::ifstream in("/proc/thread-self/mountinfo");
+    if (!in) {
+        in.open("/proc/self/mountinfo");
+    }
     std::stringstream ss;
     ss << in.rdbuf();
-    return drivesFrom(parseMountInfo(ss.str()), [](const std::string& path) {
-        struct stat st {};
-        return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    });
+    return drivesFromMountTable(ss.str());
 }
 
 }  // namespace
@@ -112,6 +112,15 @@ bool isPseudoFileSystem(std::string_view fsType) {
     return std::find(kPseudo.begin(), kPseudo.end(), fsType) != kPseudo.end();
 }
 
+bool isRemoteFileSystem(std::string_view fsType) {
+    static constexpr std::array<std::string_view, 16> kRemote = {
+        "nfs",  "nfs4",      "cifs",   "smb3", "smbfs", "ncpfs", "afs",     "9p",
+        "ceph", "glusterfs", "lustre", "coda", "davfs", "fuse",  "fuseblk", "virtiofs"};
+    // FUSE file systems are named "fuse.<daemon>" (fuse.sshfs, fuse.rclone, ...).
+    return std::find(kRemote.begin(), kRemote.end(), fsType) != kRemote.end() ||
+           fsType.substr(0, 5) == "fuse.";
+}
+
 bool isSystemMountPoint(std::string_view mountPoint) {
     const std::string path(mountPoint);
     // The desktop mounts a user's USB sticks and discs under /run/media/<user>.
@@ -126,8 +135,7 @@ bool isSystemMountPoint(std::string_view mountPoint) {
     return false;
 }
 
-DriveSet drivesFrom(const std::vector<MountEntry>& mounts,
-                    const std::function<bool(const std::string&)>& isDirectory) {
+DriveSet drivesFrom(const std::vector<MountEntry>& mounts) {
     DriveSet set;
     std::vector<const MountEntry*> candidates;
     for (const MountEntry& m : mounts) {
@@ -135,8 +143,7 @@ DriveSet drivesFrom(const std::vector<MountEntry>& mounts,
         if (m.mountPoint == "/") {
             continue;  // "/" is always a root, whatever is mounted there
         }
-        if (isPseudoFileSystem(m.fsType) || isSystemMountPoint(m.mountPoint) ||
-            !isDirectory(m.mountPoint)) {
+        if (isPseudoFileSystem(m.fsType) || isSystemMountPoint(m.mountPoint)) {
             continue;
         }
         candidates.push_back(&m);
@@ -166,13 +173,32 @@ DriveSet drivesFrom(const std::vector<MountEntry>& mounts,
             kept.push_back(c);
         }
     }
-    set.roots.push_back("/");
-    for (const MountEntry* k : kept) {
-        set.roots.push_back(k->mountPoint);
+    // A path mounted over shows its last mount, which decides where it is walked.
+    std::map<std::string_view, const MountEntry*> visible;
+    for (const MountEntry& m : mounts) {
+        visible[m.mountPoint] = &m;
     }
-    std::sort(set.roots.begin(), set.roots.end());
-    set.roots.erase(std::unique(set.roots.begin(), set.roots.end()), set.roots.end());
+    const auto isRemote = [&](const std::string& path) {
+        const auto it = visible.find(path);
+        return it != visible.end() && isRemoteFileSystem(it->second->fsType);
+    };
+    std::vector<std::string> local;
+    std::vector<std::string> remote;
+    (isRemote("/") ? remote : local).push_back("/");
+    for (const MountEntry* k : kept) {
+        (isRemote(k->mountPoint) ? remote : local).push_back(k->mountPoint);
+    }
+    for (auto* group : {&local, &remote}) {
+        std::sort(group->begin(), group->end());
+        group->erase(std::unique(group->begin(), group->end()), group->end());
+        set.roots.insert(set.roots.end(), group->begin(), group->end());
+    }
+    set.remote.insert(remote.begin(), remote.end());
     return set;
+}
+
+DriveSet drivesFromMountTable(std::string_view mountInfo) {
+    return drivesFrom(parseMountInfo(mountInfo));
 }
 
 DriveSet logicalDrives() {

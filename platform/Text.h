@@ -37,6 +37,9 @@ size_t utf16Length(std::string_view utf8);
 void appendAnsi(std::string& out, std::u16string_view wide);
 void appendUtf8AsAnsi(std::string& out, std::string_view utf8);
 
+// Appends the UTF-8 form of one code point (the caller keeps to valid ones).
+void appendUtf8(std::string& out, char32_t c);
+
 // Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no surrogate,
 // nothing past U+10FFFF.
 bool isUtf8(std::string_view text);

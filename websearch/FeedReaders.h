@@ -1,10 +1,18 @@
 // Reading the two XML answers the web sources get: the form site's item list (code page
 // 949 text, no declaration) and the torrent index's RSS feed (UTF-8). Pure functions of
 // the body, so the sources only fetch and publish.
+//
+// Both come over plain http, so a body is read as hostile: it is decoded from its
+// byte-order mark or declared encoding, its document type declaration is dropped (an
+// entity declared there is never expanded), the HTML entities feeds use become their
+// characters, and an answer nested deeper than kMaxFeedDepth is cut where it gets too
+// deep, so the parser keeps what came before.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One find of a web source, as it goes into a search result.
@@ -29,9 +37,16 @@ inline constexpr FormSiteRow kCertifiedForms = {
 inline constexpr FormSiteRow kFreeForms = {"/b_app/search_freeform.asp?ext=doc&keyword=", 3, "URL",
                                            kFreeFormLocationPrefix};
 
-// The items of a form-site answer, body being its XML text up to the first NUL; formSiteHost stands
-// in for a missing link and, for the certified forms, starts the location.
-std::vector<WebFind> readFormSiteItems(const char* body, const FormSiteRow& row,
+// Elements nested deeper than this end an answer: real feeds nest a handful.
+inline constexpr size_t kMaxFeedDepth = 256;
+
+// The largest feed answer read: the parser's tree is many times the size of its text, so a
+// feed is held to less than a page.
+inline constexpr size_t kFeedBodyLimit = size_t{4} << 20;
+
+// The items of a form-site answer; texts come in code page 949. formSiteHost stands in for a
+// missing link and, for the certified forms, starts the location.
+std::vector<WebFind> readFormSiteItems(std::string_view body, const FormSiteRow& row,
                                        const std::string& formSiteHost);
 
 // Titles longer than this many bytes are cut.
@@ -41,9 +56,8 @@ inline constexpr size_t kTorrentTitleBytes = 60;
 // double-byte character, followed by "..."; the text itself when it is short enough.
 std::string cutTitle(const std::string& ansi, size_t maxBytes = kTorrentTitleBytes);
 
-// The items of a torrent feed, body being its XML text up to the first NUL. toAnsi converts the
-// feed's UTF-8 texts to code page 949; fallbackTarget is the target of an item without an
-// enclosure.
-std::vector<WebFind> readTorrentFeed(const char* body,
+// The items of a torrent feed. toAnsi converts the feed's UTF-8 texts to code page 949;
+// fallbackTarget is the target of an item without an enclosure.
+std::vector<WebFind> readTorrentFeed(std::string_view body,
                                      const std::function<std::string(const std::string&)>& toAnsi,
                                      const std::string& fallbackTarget);

@@ -25,8 +25,14 @@ std::string utf8ToAnsi(const std::string& utf8) {
     return platform::utf8ToAnsi(utf8);
 }
 
+// Only the XML answers are fetched here; they are held to the feed limit, since their parse
+// tree is many times their size. The client's own limit is back for whatever follows.
 bool fetchBody(HttpClient& client, const std::string& url) {
-    return client.fetch(Url(url)) && !client.parser.body.empty();
+    const size_t pageLimit = client.parser.bodyLimit;
+    client.parser.bodyLimit = kFeedBodyLimit;
+    const bool fetched = client.fetch(Url(url)) && !client.parser.body.empty();
+    client.parser.bodyLimit = pageLimit;
+    return fetched;
 }
 
 }  // namespace
@@ -39,7 +45,7 @@ void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow
                                encodeTerm(term, TermPlace::kQuery))) {
         return;
     }
-    for (const WebFind& find : readFormSiteItems(client.parser.body.c_str(), row, host)) {
+    for (const WebFind& find : readFormSiteItems(client.parser.body, row, host)) {
         sink->addResult(find);
     }
 }
@@ -112,7 +118,7 @@ int32_t runTorrentSource(SearchSink* sink) {
             return;
         }
         for (const WebFind& find :
-             readTorrentFeed(setup.client->parser.body.c_str(), utf8ToAnsi, config.formSiteHost)) {
+             readTorrentFeed(setup.client->parser.body, utf8ToAnsi, config.formSiteHost)) {
             sink->addResult(find);
         }
     });

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "tests/support/StalledMount.h"
+#include "tests/support/TestPaths.h"
+
 namespace {
 
 using platform::drivesFrom;
@@ -35,8 +44,7 @@ TEST(DrivesTest, ParsesFieldsAndUnescapesMountPoints) {
 }
 
 TEST(DrivesTest, RootsSkipPseudoBindAndFileMountsInPathOrder) {
-    const auto set = drivesFrom(parseMountInfo(kMountInfo),
-                                [](const std::string& p) { return p != "/etc/hostname"; });
+    const auto set = drivesFrom(parseMountInfo(kMountInfo));
     // /srv/docs and /mnt/varlib show folders already walked from /home and /;
     // /data shows only a sub-folder of its file system, but nothing else shows it.
     EXPECT_EQ(set.roots, (std::vector<std::string>{"/", "/data", "/home", "/media/usb stick"}));
@@ -68,20 +76,19 @@ TEST(DrivesTest, RamDisksAreDrivesAndSystemFoldersAreNot) {
                        "16 1 0:41 / /mnt/hp rw - hugetlbfs hugetlbfs rw\n"
                        "17 1 0:42 / /mnt/cg rw - cgroup2 cgroup2 rw\n"
                        "18 1 0:43 / /runner rw - tmpfs tmpfs rw\n"
-                       "19 9 8:17 / /run/media/alice/USB rw - vfat /dev/sdb1 rw\n"),
-        [](const std::string&) { return true; });
+                       "19 9 8:17 / /run/media/alice/USB rw - vfat /dev/sdb1 rw\n"));
     EXPECT_EQ(set.roots,
-              (std::vector<std::string>{"/", "/home/alice/Remote", "/mnt/ram",
-                                        "/run/media/alice/USB", "/runner", "/snap/app/1", "/tmp"}));
+              (std::vector<std::string>{"/", "/mnt/ram", "/run/media/alice/USB", "/runner",
+                                        "/snap/app/1", "/tmp", "/home/alice/Remote"}));
     for (const char* fence : {"/tmp", "/srv/tmp-again", "/dev/shm", "/run/user/1000"}) {
         EXPECT_TRUE(set.fences.count(fence)) << fence;
     }
 }
 
 TEST(DrivesTest, SlashIsAlwaysARootEvenOnAnOverlay) {
-    const auto set = drivesFrom(parseMountInfo("1 0 0:40 / / rw - overlay overlay rw\n"
-                                               "2 1 0:41 / /proc rw - proc proc rw\n"),
-                                [](const std::string&) { return true; });
+    const auto set =
+        drivesFrom(parseMountInfo("1 0 0:40 / / rw - overlay overlay rw\n"
+                                  "2 1 0:41 / /proc rw - proc proc rw\n"));
     EXPECT_EQ(set.roots, std::vector<std::string>{"/"});
 }
 
@@ -93,6 +100,71 @@ TEST(DrivesTest, TheSeamReplacesTheMachinesDrives) {
     });
     EXPECT_EQ(platform::logicalDrives().roots, std::vector<std::string>{"/fixture"});
     platform::setDriveSource(nullptr);
+}
+
+// Network and FUSE file systems can stop answering: they are walked after the local ones,
+// each group in path order; a bind of a remote file system is remote too.
+TEST(DrivesTest, RemoteRootsComeAfterTheLocalOnes) {
+    const auto set =
+        drivesFrom(parseMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                  "2 1 0:50 / /a/nfs rw - nfs4 server:/export rw\n"
+                                  "3 1 0:51 / /b/smb rw - cifs //server/share rw\n"
+                                  "4 1 0:52 / /c/sshfs rw - fuse.sshfs alice@host: rw\n"
+                                  "5 1 0:53 / /d/ntfs rw - fuseblk /dev/sdc1 rw\n"
+                                  "6 1 8:17 / /home rw - ext4 /dev/sdb1 rw\n"
+                                  "7 1 0:54 / /srv/ceph rw - ceph 10.0.0.1:/ rw\n"
+                                  "8 1 8:33 / /zz/usb rw - vfat /dev/sdd1 rw\n"
+                                  "9 1 0:50 /sub /x/nfs-again rw - nfs4 server:/export rw\n"
+                                  "10 1 0:55 / /y/over rw - xfs /dev/sde1 rw\n"
+                                  "11 1 0:56 / /y/over rw - nfs server:/other rw\n"));
+    EXPECT_EQ(set.roots, (std::vector<std::string>{"/", "/home", "/zz/usb", "/a/nfs", "/b/smb",
+                                                   "/c/sshfs", "/d/ntfs", "/srv/ceph", "/y/over"}));
+    EXPECT_EQ(set.remote, (std::set<std::string>{"/a/nfs", "/b/smb", "/c/sshfs", "/d/ntfs",
+                                                 "/srv/ceph", "/y/over"}));
+}
+
+TEST(DrivesTest, SlashOnTheNetworkIsARemoteRoot) {
+    const auto set =
+        drivesFrom(parseMountInfo("1 0 0:40 / / rw - nfs server:/root rw\n"
+                                  "2 1 8:1 / /data rw - ext4 /dev/sda1 rw\n"));
+    EXPECT_EQ(set.roots, (std::vector<std::string>{"/data", "/"}));
+    EXPECT_EQ(set.remote, std::set<std::string>{"/"});
+}
+
+// The machine's drive list is read from the kernel's table alone: a mount that never
+// answers is listed, as a remote root, without anyone waiting on it.
+TEST(DrivesTest, AMountThatNeverAnswersIsListedWithoutWaitingOnIt) {
+    const std::string path = testsupport::scratchDir("DrivesTestStalled") + "/stalled";
+    std::string why;
+    bool listed = false;
+    platform::DriveSet set;
+    const bool mounted = testsupport::withStalledMount(
+        path,
+        [&](testsupport::StalledMount& m) {
+            std::mutex mutex;
+            std::condition_variable done;
+            std::thread lister([&] {
+                platform::DriveSet s = platform::logicalDrives();
+                std::lock_guard<std::mutex> lock(mutex);
+                set = std::move(s);
+                listed = true;
+                done.notify_all();
+            });
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                done.wait_for(lock, std::chrono::seconds(10), [&] { return listed; });
+            }
+            m.release();  // a lister stuck in the mount goes on, so it can be joined
+            lister.join();
+        },
+        &why);
+    if (!mounted) {
+        GTEST_SKIP() << "no FUSE mount here: " << why;
+    }
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(set.remote.count(path));
+    ASSERT_FALSE(set.roots.empty());
+    EXPECT_EQ(set.roots.back(), path);  // the only remote root, after every local one
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ std::vector<std::string> rows(const std::vector<WebFind>& finds) {
 }
 
 TEST(FormSiteItems, CertifiedFormsReadTenElementsFromTheFirstItem) {
-    const auto finds =
-        readFormSiteItems(fixture("formsite/certform.xml").c_str(), kCertifiedForms, "forms.test:81");
+    const auto finds = readFormSiteItems(fixture("formsite/certform.xml").c_str(), kCertifiedForms,
+                                         "forms.test:81");
     const std::string p = "http://www.pelmora-forms.example/cert/";
     const std::string loc = "forms.test:81 - ";
     const auto row = [&](const char* title, const std::string& target) {
@@ -98,7 +98,8 @@ void PrintTo(const BrokenCase& c, std::ostream* os) {
 class FormSiteBroken : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(FormSiteBroken, GivesWhatCouldBeRead) {
-    EXPECT_EQ(readFormSiteItems(GetParam().body.c_str(), kCertifiedForms, "h").size(), GetParam().finds);
+    EXPECT_EQ(readFormSiteItems(GetParam().body.c_str(), kCertifiedForms, "h").size(),
+              GetParam().finds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +142,200 @@ TEST(TorrentFeed, FeedsWithoutTheElementsGiveNothing) {
                              "<rss><item><title>x</title>"
                              "</item></rss>"}) {
         EXPECT_TRUE(readTorrentFeed(body, toAnsi, "h").empty()) << body;
+    }
+}
+
+// --- Hostile and odd answers ---
+
+const auto kSameText = [](const std::string& s) { return s; };
+
+std::vector<std::string> titles(const std::vector<WebFind>& finds) {
+    std::vector<std::string> out;
+    for (const WebFind& f : finds) {
+        out.push_back(f.name);
+    }
+    return out;
+}
+
+std::string repeat(const std::string& s, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+const std::string kFeedHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+    "<item><title>one</title><enclosure url=\"http://t/1\"/></item>"
+    "<item><title>two</title></item>";
+
+struct DeepCase {
+    const char* label;
+    std::string body;
+    std::vector<std::string> titles;
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class TorrentFeedDeep : public ::testing::TestWithParam<DeepCase> {};
+
+// An answer nested far deeper than any feed is a broken answer: the items before the point
+// of nesting are read, and nothing overflows the stack.
+TEST_P(TorrentFeedDeep, KeepsTheItemsBeforeTheNesting) {
+    EXPECT_EQ(titles(readTorrentFeed(GetParam().body, kSameText, "h")), GetParam().titles);
+}
+
+const std::vector<std::string> kBoth = {"one", "two"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TorrentFeedDeep,
+    ::testing::Values(
+        DeepCase{"plain", kFeedHead + repeat("<a>", 40000), kBoth},
+        DeepCase{"closed after", kFeedHead + repeat("<a>", 40000) + repeat("</a>", 40000), kBoth},
+        DeepCase{"in an item",
+                 kFeedHead + "<item><title>three</title>" + repeat("<a>", 40000),
+                 {"one", "two", "three"}},
+        // Closes the parser never sees as closes: inside values, comments, CDATA, or
+        // swallowed by a byte that announces a longer character.
+        DeepCase{"closes in values", kFeedHead + repeat("<a x='</a>' y=\"</a>\">", 40000), kBoth},
+        DeepCase{"closes in comments", kFeedHead + repeat("<a><!--</a>-->", 40000), kBoth},
+        DeepCase{"closes in cdata", kFeedHead + repeat("<a><![CDATA[</a>]]>", 40000), kBoth},
+        DeepCase{"bad lead bytes", kFeedHead + repeat("<a>\xE0</a>", 40000), kBoth},
+        DeepCase{"element names past ascii", kFeedHead + repeat("<\xED\x95\x9C>", 40000), kBoth},
+        // As deep as real feeds go, and a little more, is read whole.
+        DeepCase{"shallow",
+                 kFeedHead + repeat("<a>", 100) + repeat("</a>", 100) +
+                     "<item><title>three</title></item></channel></rss>",
+                 {"one", "two", "three"}}));
+
+TEST(FormSiteItems, DeepAnswerKeepsTheItemsBefore) {
+    const std::string body =
+        "<R><ITEM><FTITLE>a</FTITLE></ITEM><ITEM><FTITLE>b</FTITLE>" + repeat("<X>", 40000);
+    EXPECT_EQ(titles(readFormSiteItems(body, kCertifiedForms, "h")),
+              (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(TorrentFeed, TagWithThousandsOfAttributesIsABrokenAnswer) {
+    std::string tag = "<item";
+    for (int i = 0; i < 100000; ++i) {
+        tag += " a" + std::to_string(i) + "=\"\"";
+    }
+    EXPECT_EQ(titles(readTorrentFeed(kFeedHead + tag + "><title>x</title></item>", kSameText, "h")),
+              kBoth);
+}
+
+struct OddCase {
+    const char* label;
+    std::string body;
+    std::vector<std::string> rows;  // title|target
+};
+
+void PrintTo(const OddCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+std::string utf16(const std::string& utf8, const char* order, const std::string& bom) {
+    return bom + convert(utf8, order, "UTF-8");
+}
+
+const std::string kPlainFeed =
+    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<rss><channel>"
+    "<item><title>한국어 문서</title><enclosure url=\"http://t/1?a=1&amp;b=2\"/></item>"
+    "</channel></rss>";
+
+class TorrentFeedOdd : public ::testing::TestWithParam<OddCase> {};
+
+// Feeds that real servers send are read: every item, decoded from the mark or the
+// declaration, with the entities of HTML shown as their characters.
+TEST_P(TorrentFeedOdd, ReadsEveryItem) {
+    std::vector<std::string> got;
+    for (const WebFind& f : readTorrentFeed(GetParam().body, kSameText, "h")) {
+        got.push_back(f.name + "|" + f.target);
+    }
+    EXPECT_EQ(got, GetParam().rows);
+}
+
+const std::string kLaughs =
+    "<!DOCTYPE rss [\n"
+    " <!ENTITY lol \"lol\">\n"
+    " <!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+    " <!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+    " <!-- a ']>' in a comment --> <!ENTITY q \"a ]> b\">\n"
+    "]>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TorrentFeedOdd,
+    ::testing::Values(
+        OddCase{"internal subset",
+                "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [ <!ENTITY nbsp \"&#160;\"> ]>\n"
+                "<rss><channel><item><title>a&nbsp;b</title></item>"
+                "<item><title>c</title></item></channel></rss>",
+                {"a\xC2\xA0"
+                 "b|h",
+                 "c|h"}},
+        OddCase{"entities never expanded",
+                kLaughs + "<rss><channel><item><title>&lol3;</title></item></channel></rss>",
+                {"&lol3;|h"}},
+        OddCase{"public doctype",
+                "<!DOCTYPE rss PUBLIC \"-//x//DTD RSS 0.91//EN\" \"http://x/rss.dtd\">"
+                "<rss><channel><item><title>a</title></item></channel></rss>",
+                {"a|h"}},
+        OddCase{"utf-16le with mark",
+                utf16(kPlainFeed, "UTF-16LE", "\xFF\xFE"),
+                {"한국어 문서|http://t/1?a=1&b=2"}},
+        OddCase{"utf-16be with mark",
+                utf16(kPlainFeed, "UTF-16BE", "\xFE\xFF"),
+                {"한국어 문서|http://t/1?a=1&b=2"}},
+        OddCase{"utf-8 with mark", "\xEF\xBB\xBF" + kPlainFeed, {"한국어 문서|http://t/1?a=1&b=2"}},
+        OddCase{"euc-kr declared",
+                ansi("<?xml version=\"1.0\" encoding=\"EUC-KR\"?><rss><channel><item>"
+                     "<title>세금 영수증 똠방각하</title></item></channel></rss>"),
+                {"세금 영수증 똠방각하|h"}},
+        OddCase{"ks_c_5601-1987 declared",
+                ansi("<?xml version='1.0' encoding='ks_c_5601-1987'?><rss><channel><item>"
+                     "<title>문서</title></item></channel></rss>"),
+                {"문서|h"}},
+        OddCase{"utf-8 declared with a stray byte",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>"
+                "한\xFF국</title></item><item><title>문서</title></item></channel></rss>",
+                {"한\xEF\xBF\xBD국|h", "문서|h"}},
+        OddCase{"undeclared code page 949",
+                ansi("<rss><channel><item><title>문서</title></item></channel></rss>"),
+                {"문서|h"}},
+        OddCase{"html entities",
+                "<rss><channel><item><title>&ldquo;A&rdquo; &mdash; B&hellip; &copy;&nbsp;&#xD55C;"
+                "&#44544; &amp; &lt;&gt;</title><enclosure url=\"http://t/?q=a&nbsp;b&c=1\"/>"
+                "</item></channel></rss>",
+                {"\xE2\x80\x9C"
+                 "A\xE2\x80\x9D \xE2\x80\x94 B\xE2\x80\xA6 \xC2\xA9\xC2\xA0한글 & <>"
+                 "|http://t/?q=a\xC2\xA0"
+                 "b&c=1"}},
+        OddCase{"unknown and bare ampersands stay as written",
+                "<rss><channel><item><title>R&D &foo; &#xZZ; &</title></item></channel></rss>",
+                {"R&D &foo; &#xZZ; &|h"}}));
+
+// The form site's own code page, whatever its label says.
+TEST(FormSiteItems, CodePage949UnderAUtf8LabelIsReadAsCodePage949) {
+    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+                             ansi("<R><ITEM><FTITLE>위임장</FTITLE></ITEM></R>");
+    EXPECT_EQ(titles(readFormSiteItems(body, kCertifiedForms, "h")),
+              std::vector<std::string>{ansi("위임장")});
+}
+
+TEST(FormSiteItems, UnicodeAnswersComeInCodePage949) {
+    const std::string items =
+        "<R><ITEM><FTITLE>위임장&nbsp;양식</FTITLE><LINK>http://f/1</LINK></ITEM></R>";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + items;
+    for (const std::string& body :
+         {declared, utf16(items, "UTF-16LE", "\xFF\xFE"), ansi(items), "\xEF\xBB\xBF" + items}) {
+        const auto finds = readFormSiteItems(body, kCertifiedForms, "h");
+        ASSERT_EQ(finds.size(), 1u);
+        // No-break space has a code page 949 form too.
+        EXPECT_EQ(finds[0].name, ansi("위임장\xC2\xA0양식"));
+        EXPECT_EQ(finds[0].target, "http://f/1");
     }
 }
 
