@@ -186,7 +186,7 @@ std::string mergePaths(std::string_view basePath, std::string_view relativePath)
     return joined;
 }
 
-Url resolveUrl(const Url& base, const Url& relative) {
+Url resolveUrl(const Url& base, Url relative) {
     // 1-2: nothing to resolve against (the base composes to ""), or the reference is
     // absolute.
     const bool baseEmpty = base.scheme.empty() && base.host.empty() && base.port == 80 &&
@@ -195,35 +195,37 @@ Url resolveUrl(const Url& base, const Url& relative) {
     if (baseEmpty || !relative.scheme.empty()) {
         return relative;
     }
-    // 3: the base's scheme; "//host/x" also takes that scheme's default port.
-    Url r;
-    r.scheme = base.scheme;
-    r.fragment = relative.fragment;
-    if (!relative.host.empty()) {
-        r.host = relative.host;
-        r.port = relative.port == defaultPort(relative.scheme) ? defaultPort(base.scheme)
-                                                               : relative.port;
-        r.path = relative.path;
-        r.params = relative.params;
-        r.query = relative.query;
-    } else if (relative.path.empty()) {
+    // The result is built in the reference's own record: what it keeps of the reference
+    // (fragment always, the rest by the steps below) is not copied.
+    Url& r = relative;
+    // A resolved URL is a new record: its depth is for the caller to set.
+    r.depth = 0;
+    if (!r.host.empty()) {
+        // 3: "//host/x" takes the base's scheme, and that scheme's default port.
+        r.port = r.port == defaultPort(r.scheme) ? defaultPort(base.scheme) : r.port;
+    } else if (r.path.empty()) {
         // 5-6: the base's path, and its params and query unless the reference has its own.
         r.host = base.host;
         r.port = base.port;
         r.path = base.path;
-        r.params = relative.params.empty() ? base.params : relative.params;
-        r.query = relative.params.empty() && relative.query.empty() ? base.query : relative.query;
+        if (r.params.empty()) {
+            r.params = base.params;
+            if (r.query.empty()) {
+                r.query = base.query;
+            }
+        }
     } else {
         // 5, 7
         r.host = base.host;
         r.port = base.port;
-        r.path = relative.path[0] == '/' ? relative.path : mergePaths(base.path, relative.path);
-        r.params = relative.params;
-        r.query = relative.query;
+        if (r.path[0] != '/') {
+            r.path = mergePaths(base.path, r.path);
+        }
     }
+    r.scheme = base.scheme;
     // 8: parsed again into r's own parts.
     r.parse(r.compose(kPartAll));
-    return r;
+    return std::move(r);
 }
 
 int32_t defaultPort(std::string_view scheme) {

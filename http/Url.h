@@ -54,7 +54,8 @@ public:
 };
 
 // relative resolved against base after RFC 1808, normalised by a compose-and-parse round.
-Url resolveUrl(const Url& base, const Url& relative);
+// `relative` is taken by value: a caller's temporary is resolved in place.
+Url resolveUrl(const Url& base, Url relative);
 
 // The form a URL travels in, on the request line, in the visited set and to the opener:
 // - path, params, query and fragment: bytes outside ASCII, controls, space and
