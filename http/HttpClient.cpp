@@ -4,7 +4,6 @@
 
 #include "http/Transport.h"
 #include "platform/Ascii.h"
-#include "platform/Clock.h"
 
 std::string buildRequest(std::string_view target, std::string_view host, std::string_view cookie) {
     std::string r;
@@ -30,7 +29,7 @@ bool HttpClient::fetch(Url u) {
     u = toAsciiForm(std::move(u));
     errorText.clear();
     redirectChain.clear();
-    const int64_t deadline = platform::steadyMs() + waits.fetchMs;
+    const int64_t deadline = waits.clock->nowMs() + waits.fetchMs;
     const int32_t depth = u.depth;
     bool result = false;
     for (int redirects = 0;; ++redirects) {
@@ -78,13 +77,13 @@ bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     if (!resolveAddress(hostCache, u, to, errorText)) {
         return false;
     }
-    const int64_t left = deadlineMs - platform::steadyMs();
+    const int64_t left = deadlineMs - waits.clock->nowMs();
     if (left <= 0) {
         errorText = kErrorTimeout;
         return false;
     }
     platform::net::Socket socket = connectWithTimeout(
-        to, static_cast<int>(std::min<int64_t>(waits.connectMs, left)), errorText);
+        to, static_cast<int>(std::min<int64_t>(waits.connectMs, left)), errorText, *waits.clock);
     if (!socket.valid()) {
         return false;
     }
@@ -94,15 +93,15 @@ bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
             m_tlsContext = std::make_unique<platform::tls::Context>();
         }
         if (!startTls(*m_tlsContext, socket.fd(), u.host, waits.receiveMs, deadlineMs, tls,
-                      errorText)) {
+                      errorText, *waits.clock)) {
             return false;
         }
     }
     const Channel channel{socket.fd(), tls.get()};
     const std::string cookie = cookieJar != nullptr ? cookieJar->headerFor(u) : std::string();
     const std::string request = buildRequest(target, u.host, cookie);
-    sendRequest(channel, request, waits.receiveMs, deadlineMs);
-    receiveResponse(channel, parser, waits.receiveMs, deadlineMs, errorText);
+    sendRequest(channel, request, waits.receiveMs, deadlineMs, *waits.clock);
+    receiveResponse(channel, parser, waits.receiveMs, deadlineMs, errorText, *waits.clock);
     if (cookieJar != nullptr) {
         cookieJar->storeAll(parser.setCookies, u);
     }

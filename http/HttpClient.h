@@ -14,6 +14,7 @@
 #include "http/CookieJar.h"
 #include "http/HostCache.h"
 #include "http/HttpParser.h"
+#include "http/Transport.h"
 #include "http/Url.h"
 #include "platform/Tls.h"
 
@@ -37,6 +38,8 @@ public:
         // The whole fetch, redirects included: a server dripping a byte every few seconds
         // cannot hold a crawl step for ever.
         int fetchMs = 60000;
+        // What the waits and the deadline run on; tests put in a simulated one.
+        TransportClock* clock = &realTransportClock();
     };
     // Redirects followed in one fetch before it gives up.
     static constexpr int kMaxRedirects = 20;

@@ -17,6 +17,23 @@ constexpr size_t kMaxReadBytes = size_t{1} << 20;
 
 }  // namespace
 
+int64_t TransportClock::nowMs() {
+    return platform::steadyMs();
+}
+
+net::WaitResult TransportClock::waitReadable(int fd, int timeoutMs) {
+    return net::waitReadable(fd, timeoutMs);
+}
+
+net::WaitResult TransportClock::waitWritable(int fd, int timeoutMs) {
+    return net::waitWritable(fd, timeoutMs);
+}
+
+TransportClock& realTransportClock() {
+    static TransportClock real;
+    return real;
+}
+
 bool resolveAddress(HostCache* cache, const Url& url, net::Endpoint& out, std::string& errorText) {
     uint32_t address = 0;
     const bool found = cache != nullptr
@@ -35,7 +52,8 @@ bool resolveAddress(HostCache* cache, const Url& url, net::Endpoint& out, std::s
     return true;
 }
 
-net::Socket connectWithTimeout(const net::Endpoint& to, int timeoutMs, std::string& errorText) {
+net::Socket connectWithTimeout(const net::Endpoint& to, int timeoutMs, std::string& errorText,
+                               TransportClock& clock) {
     net::Socket s = net::openTcp();
     if (!s.valid()) {
         errorText = kErrorCreateSocket;
@@ -48,7 +66,7 @@ net::Socket connectWithTimeout(const net::Endpoint& to, int timeoutMs, std::stri
         case net::ConnectStart::kPending:
             // Writable means the connect finished either way; a refused one leaves its
             // error in SO_ERROR.
-            if (net::waitWritable(s.fd(), timeoutMs) != net::WaitResult::kReady ||
+            if (clock.waitWritable(s.fd(), timeoutMs) != net::WaitResult::kReady ||
                 net::pendingError(s.fd()) != 0) {
                 s.close();
                 return s;
@@ -62,11 +80,11 @@ net::Socket connectWithTimeout(const net::Endpoint& to, int timeoutMs, std::stri
     return s;
 }
 
-net::WaitResult Channel::waitReadable(int timeoutMs) const {
+net::WaitResult Channel::waitReadable(int timeoutMs, TransportClock& clock) const {
     if (tls != nullptr && tls->pending() > 0) {
         return net::WaitResult::kReady;
     }
-    return net::waitReadable(fd, timeoutMs);
+    return clock.waitReadable(fd, timeoutMs);
 }
 
 long Channel::bytesAvailable() const {
@@ -97,21 +115,22 @@ long Channel::receive(char* buffer, size_t size) const {
 namespace {
 
 // Waits for what a TLS step asked for, within waitMs and the deadline.
-net::WaitResult waitForTls(platform::tls::Io want, int fd, int waitMs, int64_t deadlineMs) {
-    const int64_t left = deadlineMs - platform::steadyMs();
+net::WaitResult waitForTls(platform::tls::Io want, int fd, int waitMs, int64_t deadlineMs,
+                           TransportClock& clock) {
+    const int64_t left = deadlineMs - clock.nowMs();
     if (left <= 0) {
         return net::WaitResult::kTimedOut;
     }
     const int ms = static_cast<int>(std::min<int64_t>(waitMs, left));
-    return want == platform::tls::Io::kWantWrite ? net::waitWritable(fd, ms)
-                                                 : net::waitReadable(fd, ms);
+    return want == platform::tls::Io::kWantWrite ? clock.waitWritable(fd, ms)
+                                                 : clock.waitReadable(fd, ms);
 }
 
 }  // namespace
 
 bool startTls(platform::tls::Context& context, int fd, const std::string& host, int waitMs,
               int64_t deadlineMs, std::unique_ptr<platform::tls::Session>& session,
-              std::string& errorText) {
+              std::string& errorText, TransportClock& clock) {
     if (!context.valid()) {
         errorText = kErrorTlsSetup + context.error();
         return false;
@@ -133,7 +152,7 @@ bool startTls(platform::tls::Context& context, int fd, const std::string& host, 
             session.reset();
             return false;
         }
-        const net::WaitResult ready = waitForTls(io, fd, waitMs, deadlineMs);
+        const net::WaitResult ready = waitForTls(io, fd, waitMs, deadlineMs, clock);
         if (ready != net::WaitResult::kReady) {
             errorText = ready == net::WaitResult::kTimedOut ? kErrorTimeout : kErrorSocket;
             session.reset();
@@ -142,7 +161,8 @@ bool startTls(platform::tls::Context& context, int fd, const std::string& host, 
     }
 }
 
-void sendRequest(const Channel& channel, const std::string& data, int waitMs, int64_t deadlineMs) {
+void sendRequest(const Channel& channel, const std::string& data, int waitMs, int64_t deadlineMs,
+                 TransportClock& clock) {
     if (channel.tls == nullptr) {
         net::setSendTimeout(channel.fd, waitMs);
         net::sendAll(channel.fd, data.data(), data.size());
@@ -156,29 +176,30 @@ void sendRequest(const Channel& channel, const std::string& data, int waitMs, in
         if (io == platform::tls::Io::kDone) {
             sent += put;
         } else if (io == platform::tls::Io::kFailed || io == platform::tls::Io::kClosed ||
-                   waitForTls(io, channel.fd, waitMs, deadlineMs) != net::WaitResult::kReady) {
+                   waitForTls(io, channel.fd, waitMs, deadlineMs, clock) !=
+                       net::WaitResult::kReady) {
             return;
         }
     }
 }
 
 void receiveResponse(int fd, HttpParser& parser, int waitMs, int64_t deadlineMs,
-                     std::string& errorText) {
-    receiveResponse(Channel{fd}, parser, waitMs, deadlineMs, errorText);
+                     std::string& errorText, TransportClock& clock) {
+    receiveResponse(Channel{fd}, parser, waitMs, deadlineMs, errorText, clock);
 }
 
 void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int64_t deadlineMs,
-                     std::string& errorText) {
+                     std::string& errorText, TransportClock& clock) {
     parser.reset();
     std::vector<char> buffer;
     for (;;) {
-        const int64_t left = deadlineMs - platform::steadyMs();
+        const int64_t left = deadlineMs - clock.nowMs();
         if (left <= 0) {
             errorText = kErrorTimeout;
             return;
         }
         const net::WaitResult ready =
-            channel.waitReadable(static_cast<int>(std::min<int64_t>(waitMs, left)));
+            channel.waitReadable(static_cast<int>(std::min<int64_t>(waitMs, left)), clock);
         if (ready == net::WaitResult::kError) {
             errorText = kErrorSocket;
             return;

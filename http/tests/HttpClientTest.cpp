@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
+#include "http/tests/SimulatedClock.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace {
@@ -13,6 +13,7 @@ using testsupport::httpResponse;
 using testsupport::LoopbackServer;
 using testsupport::RefusedPort;
 using testsupport::Script;
+using testsupport::SimulatedClock;
 
 std::string expectedRequest(const std::string& target, const std::string& host,
                             const std::string& cookie = "") {
@@ -338,45 +339,77 @@ TEST_F(HttpClientTest, BrokenFramingFailsTheFetch) {
 }
 
 TEST_F(HttpClientTest, SuccessWithACutBodyKeepsTheTransportText) {
-    client.waits.receiveMs = 300;
+    SimulatedClock clock;
+    clock.readAnswers = 1;  // the head and "abc" come in one segment, then nothing
+    client.waits.clock = &clock;
     server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").hold());
     EXPECT_TRUE(client.fetch(Url(url("/"))));
     EXPECT_EQ(client.errorText, "time out!!!");
     EXPECT_EQ(client.parser.body, "abc");
 }
 
-TEST_F(HttpClientTest, OneFetchHasAnOverallDeadline) {
-    client.waits.fetchMs = 700;
+// A body that keeps coming, each piece within the 3 s wait, is read to its end however
+// long it takes in all, up to the fetch's own deadline.
+TEST_F(HttpClientTest, TricklingBodyRestartsTheWaitEachTime) {
+    SimulatedClock clock;
+    clock.answerMs = 2500;
+    client.waits.clock = &clock;
     server.enqueue(Script()
-                       .send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
-                       .drip(std::string(1000, 'x'), 100));
-    const int64_t start = platform::steadyMs();
+                       .send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n")
+                       .drip(std::string(20, 'x'), 5));
     EXPECT_TRUE(client.fetch(Url(url("/"))));
-    const int64_t waited = platform::steadyMs() - start;
-    EXPECT_EQ(client.errorText, "time out!!!");
-    EXPECT_GE(waited, 650);
-    EXPECT_LT(waited, 2500);
+    EXPECT_EQ(client.errorText, "");
+    EXPECT_EQ(client.parser.body, std::string(20, 'x'));
+    // Every piece had a fresh 3 s wait: one wait for the whole body would have run out.
+    for (const SimulatedClock::Wait& w : clock.waits) {
+        EXPECT_EQ(w.ms, w.read ? 3000 : 2000);
+        EXPECT_EQ(w.result, platform::net::WaitResult::kReady);
+    }
 }
 
-// The three tests below sit out the real waits of 2 s and 3 s.
+TEST_F(HttpClientTest, OneFetchHasAnOverallDeadline) {
+    SimulatedClock clock;
+    clock.answerMs = 2500;
+    client.waits.clock = &clock;
+    server.enqueue(Script()
+                       .send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
+                       .drip(std::string(1000, 'x'), 5));
+    EXPECT_TRUE(client.fetch(Url(url("/"))));
+    EXPECT_EQ(client.errorText, "time out!!!");
+    EXPECT_GT(client.parser.body.size(), 0u);
+    EXPECT_LT(client.parser.body.size(), 1000u);
+    // Every 3 s wait was answered; only the last, cut to what was left of the minute, ran out.
+    EXPECT_EQ(clock.nowMs(), 60000);
+    EXPECT_EQ(clock.timedOutWaits(), 1u);
+    EXPECT_LT(clock.waits.back().ms, 3000);
+}
+
 TEST_F(HttpClientTest, SilentServerTimesOutAfterThreeSeconds) {
+    SimulatedClock clock;
+    clock.readAnswers = 0;
+    client.waits.clock = &clock;
     server.enqueue(Script().hold());
-    const int64_t start = platform::steadyMs();
     EXPECT_FALSE(client.fetch(Url(url("/"))));
-    const int64_t waited = platform::steadyMs() - start;
     EXPECT_EQ(client.errorText, "HTTP Error(Response code:0)");
-    EXPECT_GE(waited, 2900);
-    EXPECT_LT(waited, 4500);
+    ASSERT_FALSE(clock.waits.empty());
+    EXPECT_TRUE(clock.waits.back().read);
+    EXPECT_EQ(clock.waits.back().ms, 3000);
+    EXPECT_EQ(clock.nowMs(), 3000);
+    // Recorded in full once the server has seen the client go.
+    ASSERT_TRUE(server.waitForConnectionEnd(0, 10000));
     EXPECT_EQ(server.request(0), expectedRequest("/", "127.0.0.1"));
 }
 
 TEST(HttpClientConnect, RefusedConnectFailsQuietly) {
     RefusedPort refused;
     HttpClient client(nullptr, nullptr, 2);
-    const int64_t start = platform::steadyMs();
+    SimulatedClock clock;
+    client.waits.clock = &clock;
     EXPECT_FALSE(client.fetch(Url("http://127.0.0.1:" + std::to_string(refused.port()) + "/")));
     EXPECT_EQ(client.errorText, "");
-    EXPECT_LT(platform::steadyMs() - start, 2000);
+    // Ended by the refusal, not by the connect wait running out.
+    EXPECT_EQ(clock.timedOutWaits(), 0u);
+    EXPECT_EQ(clock.nowMs(), 0);
 }
 
 TEST(HttpClientConnect, UnansweredConnectFailsQuietlyAfterTwoSeconds) {
@@ -385,12 +418,15 @@ TEST(HttpClientConnect, UnansweredConnectFailsQuietlyAfterTwoSeconds) {
         GTEST_SKIP() << "could not fill the accept queue";
     }
     HttpClient client(nullptr, nullptr, 2);
-    const int64_t start = platform::steadyMs();
+    SimulatedClock clock;
+    clock.writeAnswers = 0;
+    client.waits.clock = &clock;
     EXPECT_FALSE(client.fetch(Url("http://127.0.0.1:" + std::to_string(backlog.port()) + "/")));
-    const int64_t waited = platform::steadyMs() - start;
     EXPECT_EQ(client.errorText, "");
-    EXPECT_GE(waited, 1900);
-    EXPECT_LT(waited, 3500);
+    ASSERT_EQ(clock.waits.size(), 1u);
+    EXPECT_FALSE(clock.waits[0].read);
+    EXPECT_EQ(clock.waits[0].ms, 2000);
+    EXPECT_EQ(clock.nowMs(), 2000);
 }
 
 }  // namespace

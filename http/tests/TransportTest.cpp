@@ -6,15 +6,17 @@
 #include <unistd.h>
 #include <cstring>
 
-#include "platform/Clock.h"
+#include "http/tests/SimulatedClock.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace {
 
+using platform::net::WaitResult;
 using testsupport::FullBacklog;
 using testsupport::LoopbackServer;
 using testsupport::RefusedPort;
 using testsupport::Script;
+using testsupport::SimulatedClock;
 
 platform::net::Endpoint loopback(uint16_t port, const char* host = "127.0.0.1") {
     platform::net::Endpoint e;
@@ -66,11 +68,13 @@ TEST(ConnectWithTimeout, RefusedPortFailsQuietlyAndAtOnce) {
     RefusedPort refused;
     ASSERT_NE(refused.port(), 0);
     std::string error;
-    const int64_t start = platform::steadyMs();
-    platform::net::Socket s = connectWithTimeout(loopback(refused.port()), 2000, error);
+    SimulatedClock clock;
+    platform::net::Socket s = connectWithTimeout(loopback(refused.port()), 2000, error, clock);
     EXPECT_FALSE(s.valid());
     EXPECT_EQ(error, "");
-    EXPECT_LT(platform::steadyMs() - start, 1500);
+    // The refusal ended it, not the wait: no time went by.
+    EXPECT_EQ(clock.timedOutWaits(), 0u);
+    EXPECT_EQ(clock.nowMs(), 0);
 }
 
 TEST(ConnectWithTimeout, UnansweredConnectGivesUpAfterTheWait) {
@@ -79,13 +83,15 @@ TEST(ConnectWithTimeout, UnansweredConnectGivesUpAfterTheWait) {
         GTEST_SKIP() << "could not fill the accept queue";
     }
     std::string error;
-    const int64_t start = platform::steadyMs();
-    platform::net::Socket s = connectWithTimeout(loopback(backlog.port()), 400, error);
-    const int64_t waited = platform::steadyMs() - start;
+    SimulatedClock clock;
+    clock.writeAnswers = 0;
+    platform::net::Socket s = connectWithTimeout(loopback(backlog.port()), 2000, error, clock);
     EXPECT_FALSE(s.valid());
     EXPECT_EQ(error, "");
-    EXPECT_GE(waited, 350);
-    EXPECT_LT(waited, 2000);
+    ASSERT_EQ(clock.waits.size(), 1u);
+    EXPECT_FALSE(clock.waits[0].read);
+    EXPECT_EQ(clock.waits[0].ms, 2000);
+    EXPECT_EQ(clock.nowMs(), 2000);
 }
 
 TEST(ConnectWithTimeoutDeathTest, NoDescriptorLeftIsNamed) {
@@ -113,6 +119,8 @@ struct ReceiveCase {
     int status;
     const char* body;
     const char* error;
+    // Read waits the peer answers before it falls silent; -1: it never does.
+    int answers = -1;
 };
 
 class ReceiveResponse : public ::testing::TestWithParam<ReceiveCase> {};
@@ -129,7 +137,9 @@ TEST_P(ReceiveResponse, FeedsTheParserUntilTheEnd) {
     platform::net::sendAll(s.fd(), request.data(), request.size());
     HttpParser parser;
     parser.body = "left over";
-    receiveResponse(s.fd(), parser, 400, platform::steadyMs() + 10000, error);
+    SimulatedClock clock;
+    clock.readAnswers = c.answers;
+    receiveResponse(s.fd(), parser, 3000, 60000, error, clock);
     EXPECT_EQ(parser.statusCode, c.status);
     EXPECT_EQ(parser.body.size(), strlen(c.body));
     EXPECT_TRUE(parser.body == c.body) << parser.body.substr(0, 100);
@@ -188,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"closed before anything", Script().close(), 0, "", ""},
         ReceiveCase{"reset mid-body", Script().send(kHead + "he").pause(50).reset(), 200, "he",
                     "connection closed!!!"},
+        // The head and "he" go out in one segment, so one wait answers them.
         ReceiveCase{"silent after the head", Script().send(kHead + "he").hold(), 200, "he",
-                    "time out!!!"},
-        ReceiveCase{"silent peer", Script().hold(), 0, "", "time out!!!"},
+                    "time out!!!", 1},
+        ReceiveCase{"silent peer", Script().hold(), 0, "", "time out!!!", 0},
         // Reads that take part of the body, all of it, or it and bytes after it.
         ReceiveCase{"long body",
                     Script().sendPieces(cutEvery(kLongHead + kLongBody, 70001), 5).hold(), 200,
@@ -216,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Each wait starts afresh, so a peer that answers within every wait keeps the exchange
+// going past the length of one; the deadline still ends it.
 TEST(ReceiveResponseDeadline, DrippingPeerStopsAtTheDeadline) {
     LoopbackServer server;
     server.enqueue(Script()
@@ -228,15 +241,24 @@ TEST(ReceiveResponseDeadline, DrippingPeerStopsAtTheDeadline) {
     const std::string request = "GET / HTTP/1.1\r\n\r\n";
     platform::net::sendAll(s.fd(), request.data(), request.size());
     HttpParser parser;
-    const int64_t start = platform::steadyMs();
-    receiveResponse(s.fd(), parser, 3000, start + 600, error);
-    const int64_t waited = platform::steadyMs() - start;
+    SimulatedClock clock;
+    clock.answerMs = 1000;  // a piece a second, within every 3 s wait
+    receiveResponse(s.fd(), parser, 3000, 5500, error, clock);
     EXPECT_EQ(error, "time out!!!");
     EXPECT_EQ(parser.statusCode, 200);
     EXPECT_GT(parser.body.size(), 0u);
     EXPECT_LT(parser.body.size(), 100u);
-    EXPECT_GE(waited, 550);
-    EXPECT_LT(waited, 2500);
+    // Each wait lasts 3 s or what is left before the deadline; the piece due after the
+    // last half second never counts.
+    std::vector<std::pair<int, WaitResult>> waits;
+    for (const SimulatedClock::Wait& w : clock.waits) {
+        waits.emplace_back(w.ms, w.result);
+    }
+    const std::vector<std::pair<int, WaitResult>> expected{
+        {3000, WaitResult::kReady}, {3000, WaitResult::kReady}, {3000, WaitResult::kReady},
+        {2500, WaitResult::kReady}, {1500, WaitResult::kReady}, {500, WaitResult::kTimedOut}};
+    EXPECT_EQ(waits, expected);
+    EXPECT_EQ(clock.nowMs(), 5500);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(ThreadTest, RunsOnlyAfterResumeAndReportsItsResult) {
 TEST(ThreadTest, WaitThatTimesOutSaysSoAndALaterWaitSeesTheEnd) {
     Event go(true, false);
     auto t = Thread::create([&] {
-        go.wait();
+        go.wait(10000);  // bounded, like every wait in a test
         return 0u;
     });
     ASSERT_TRUE(t);
@@ -49,7 +49,7 @@ TEST(ThreadTest, DestroyedWhileRunningTheThreadGoesOnSafely) {
     auto go = std::make_shared<Event>(true, false);
     auto done = std::make_shared<Event>(true, false);
     auto t = Thread::create([go, done] {
-        go->wait();
+        go->wait(10000);
         done->set();
         return 0u;
     });

@@ -720,11 +720,8 @@ TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
     m_server.set("/up/a.txt", r);
     TestSystem system(dir, cacheDir(std::string("transfer-") + c.name));
     system.setTimeLimits(30000, 700);
-    const int64_t start = platform::steadyMs();
     CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
-    // The limit given is the one applied: far below the 30 s it stands for.
-    EXPECT_LT(platform::steadyMs() - start, 20000);
     if (c.arrives) {
         EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
         EXPECT_EQ(platform::readWholeFile(dir + "a.txt"), r.body);

@@ -346,8 +346,10 @@ TEST_F(CrawlWorker, StopWhileAFetchHangsWaitsForThatFetchOnly) {
     });
     crawl("/slow.html", 0, 100000, [&] { return !stop.load(); });
     stopper.join();
-    // The held fetch runs into the client's receive wait; nothing is killed.
-    EXPECT_LT(platform::steadyMs() - start, 15000);
+    // The held fetch ran into the client's receive wait and let its connection go; nothing
+    // was killed, and no other fetch was started.
+    EXPECT_TRUE(site.server().waitForConnectionEnd(0, 10000));
+    EXPECT_EQ(site.server().connectionCount(), 1u);
     EXPECT_TRUE(sink.results().empty());
 }
 

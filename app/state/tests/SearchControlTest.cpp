@@ -9,6 +9,9 @@
 
 namespace {
 
+// Polite workers that have returned.
+std::atomic<int> g_politeEnded{0};
+
 // A worker that adds one result and then works until its flag is cleared.
 uint32_t politeWorker(SearchHandle h) {
     SearchResult r;
@@ -18,6 +21,7 @@ uint32_t politeWorker(SearchHandle h) {
         platform::sleepMs(1);
     }
     h.finish();
+    ++g_politeEnded;
     return 0;
 }
 
@@ -41,10 +45,10 @@ TEST_F(SearchControlTest, StopReturnsOnceTheWorkersEnd) {
     ASSERT_TRUE(StartSearchWorkers(state, "t", false, procs));
     ASSERT_TRUE(poster->waitFor(SEARCH_EVENT_RESULT, 4));
     EXPECT_TRUE(AnyWorkerRunning());
-    const int64_t start = platform::steadyMs();
+    g_politeEnded = 0;
     StopSearchWorkers(*state);
-    // No wait ran out: every worker saw its flag and ended.
-    EXPECT_LT(platform::steadyMs() - start, static_cast<int64_t>(kStopWaitMs));
+    // No wait ran out: every worker saw its flag and had ended when the stop returned.
+    EXPECT_EQ(g_politeEnded, 4);
     EXPECT_FALSE(AnyWorkerRunning());
     EXPECT_FALSE(g_engineThread || g_localThread || g_torrentThread || g_formThread);
     // Each worker posted its own DONE; the stop added none since they ended in time.

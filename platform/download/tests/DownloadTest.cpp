@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Clock.h"
 #include "platform/IniProfile.h"
 #include "platform/download/Connectivity.h"
 #include "platform/download/tests/TinyHttpServer.h"
@@ -358,10 +357,8 @@ TEST_F(DownloadTest, StalledServerFailsAndKeepGoingAborts) {
     writeTarget("installed", 0644);
     platform::DownloadOptions options;
     options.stallMs = 300;
-    const int64_t start = platform::steadyMs();
     EXPECT_EQ(download("/stall", options), platform::kDownloadFailed);
-    // The limit given is the one applied (about a second's check interval on top).
-    EXPECT_LT(platform::steadyMs() - start, 15000);
+    EXPECT_EQ(m_error, "nothing received for 300 ms");  // the limit given is the one applied
     EXPECT_EQ(target(), "installed");
 
     platform::DownloadOptions stop;
@@ -392,9 +389,8 @@ TEST_F(DownloadTest, OverallDeadlineEndsATrickle) {
     m_server.set("/trickle", r);
     platform::DownloadOptions options;
     options.totalTimeoutMs = 800;
-    const int64_t start = platform::steadyMs();
+    // Only the deadline can end it: the trickle never stalls and would last for hours.
     EXPECT_EQ(download("/trickle", options), platform::kDownloadFailed);
-    EXPECT_LT(platform::steadyMs() - start, 15000);
     EXPECT_FALSE(fs::exists(m_target));
     EXPECT_EQ(filesInDir(), 0u);
 }

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "http/HttpClient.h"
-#include "platform/Clock.h"
+#include "http/tests/SimulatedClock.h"
 #include "tests/e2e/fixtures/web/WebFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/NginxServer.h"
@@ -189,11 +189,17 @@ TEST_F(HttpsNginx, StalledHandshakeTimesOut) {
     testsupport::LoopbackServer silent("127.0.0.2");
     ASSERT_TRUE(silent.start());
     silent.enqueue(testsupport::Script().dontReadRequest().hold());
-    client.waits.receiveMs = 300;
-    const int64_t start = platform::steadyMs();
+    testsupport::SimulatedClock clock;
+    clock.readAnswers = 0;
+    client.waits.clock = &clock;
     EXPECT_FALSE(client.fetch(Url("https://site.test:" + std::to_string(silent.port()) + "/")));
     EXPECT_EQ(client.errorText, "time out!!!");
-    EXPECT_LT(platform::steadyMs() - start, 5000);
+    // The wait for the server's hello was the receive wait, and it ran out once.
+    ASSERT_FALSE(clock.waits.empty());
+    EXPECT_TRUE(clock.waits.back().read);
+    EXPECT_EQ(clock.waits.back().ms, 3000);
+    EXPECT_EQ(clock.timedOutWaits(), 1u);
+    EXPECT_EQ(clock.nowMs(), 3000);
 }
 
 TEST_F(HttpsNginx, RedirectsCrossSchemesBothWays) {
