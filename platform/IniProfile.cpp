@@ -287,10 +287,12 @@ bool rewriteFileInPlace(const std::string& path, std::string_view contents, mode
         return false;
     }
     // Room first, while the old contents are whole: a full disk or a size limit fails
-    // here, before a byte changes. Only then overwrite, and cut what is left of the old.
+    // here, before a byte changes. A file system that cannot reserve room is written all
+    // the same. Only then overwrite, and cut what is left of the old.
     const auto size = static_cast<off_t>(contents.size());
-    bool ok = (size == 0 || ::posix_fallocate(fd, 0, size) == 0) && writeAll(fd, contents) &&
-              ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    const int reserved = size == 0 ? 0 : ::posix_fallocate(fd, 0, size);
+    const bool noRoom = reserved == ENOSPC || reserved == EFBIG || reserved == EDQUOT;
+    bool ok = !noRoom && writeAll(fd, contents) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok;
 }
