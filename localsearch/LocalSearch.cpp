@@ -5,14 +5,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/FileFinder.h"
 #include "platform/Text.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -124,17 +123,22 @@ void walkRemoteRoots(const SearchHandle& handle,
                      const std::shared_ptr<const platform::DriveSet>& drives,
                      const std::u16string& term, const std::vector<std::string>& roots) {
     auto walks = std::make_shared<RemoteWalks>();
+    // Walks that have ended by the return are joined as these go; a stuck one is left
+    // behind (see platform::Thread).
+    std::vector<std::unique_ptr<platform::Thread>> threads;
     for (const std::string& root : roots) {
         {
             std::lock_guard<std::mutex> lock(walks->mutex);
             ++walks->running;
         }
         ++g_liveRemoteWalks;
-        try {
-            std::thread([handle, drives, term, root, walks] {
-                walkRemoteRoot(handle, drives, term, root, walks);
-            }).detach();
-        } catch (const std::system_error&) {
+        auto thread = platform::Thread::start([handle, drives, term, root, walks] {
+            walkRemoteRoot(handle, drives, term, root, walks);
+            return 0u;
+        });
+        if (thread) {
+            threads.push_back(std::move(thread));
+        } else {
             // No thread to spare: walk it here, as a local root.
             walkRemoteRoot(handle, drives, term, root, walks);
         }

@@ -1,5 +1,6 @@
 #include "platform/IniProfile.h"
 
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 #include <fcntl.h>
@@ -280,6 +281,22 @@ bool writeAll(int fd, std::string_view data) {
 
 }  // namespace
 
+bool rewriteFileInPlace(const std::string& path, std::string_view contents, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) {
+        return false;
+    }
+    // Room first, while the old contents are whole: a full disk or a size limit fails
+    // here, before a byte changes. A file system that cannot reserve room is written all
+    // the same. Only then overwrite, and cut what is left of the old.
+    const auto size = static_cast<off_t>(contents.size());
+    const int reserved = size == 0 ? 0 : ::posix_fallocate(fd, 0, size);
+    const bool noRoom = reserved == ENOSPC || reserved == EFBIG || reserved == EDQUOT;
+    bool ok = !noRoom && writeAll(fd, contents) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 bool replaceFileContents(const std::string& path, std::string_view contents) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -295,29 +312,12 @@ bool replaceFileContents(const std::string& path, std::string_view contents) {
     const bool exists = ::stat(target.c_str(), &st) == 0;
     const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~platform::currentUmask());
 
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpName(1, '.');
-    tmpName.append(target.filename().string()).append(".XXXXXX");
-    std::string tmp = (dir / tmpName).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        // A writable file in a folder we may not create in: write it in place.
-        const int direct = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-        if (direct < 0) {
-            return false;
-        }
-        const bool ok = writeAll(direct, contents);
-        return ::close(direct) == 0 && ok;
+    FileReplacement file(target.string());
+    if (!file.isOpen()) {
+        // A writable file in a folder we may not create in.
+        return rewriteFileInPlace(target.string(), contents, mode);
     }
-    bool ok = writeAll(fd, contents) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-    }
-    return ok;
+    return writeAll(file.fd(), contents) && file.commit(mode);
 }
 
 bool readProfileString(const std::string& path, std::string_view section, std::string_view key,

@@ -4,6 +4,8 @@
 // Files with CRLF or LF line ends read alike; a write keeps every other line as it was.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -57,17 +59,25 @@ std::string cutProfileValue(std::string_view value);
 bool readProfileString(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view dflt, std::string& out);
 
-// Writes a value, creating file, section or key as needed. The file is replaced as a
-// whole (a temporary file renamed over it, keeping its mode), so a failed write never
-// leaves it half written. False when the file cannot be read or written.
+// Writes a value, creating file, section or key as needed, through replaceFileContents:
+// a failed write leaves the file as it was, except in the case that function names.
+// False when the file cannot be read or written.
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 
 // Reads a whole file; nullopt when it cannot be read (missing counts as unreadable).
 std::optional<std::string> readWholeFile(const std::string& path);
 
-// Writes a whole file through a temporary file in the same folder and a rename; an
-// existing file's mode is kept, a new file gets 0666 less the umask.
+// Writes a whole file through a temporary file in the same folder and a rename, so a
+// failed write leaves it as it was; an existing file's mode is kept, a new file gets
+// 0666 less the umask. One case cannot keep that promise: in a folder where no file can
+// be created, a writable file is rewritten in place (rewriteFileInPlace).
 bool replaceFileContents(const std::string& path, std::string_view contents);
+
+// Overwrites path with contents in place, creating it with mode when missing. Room for
+// the contents is reserved before anything changes, so a full disk or a file size limit
+// fails with the file as it was; an I/O error during the write itself can still leave
+// it half written.
+bool rewriteFileInPlace(const std::string& path, std::string_view contents, mode_t mode);
 
 }  // namespace platform

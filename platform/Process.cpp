@@ -180,6 +180,14 @@ std::string ownModulePath() {
     return readLink("/proc/self/exe");
 }
 
+pid_t currentProcessId() {
+    return ::getpid();
+}
+
+uid_t currentUserId() {
+    return ::getuid();
+}
+
 std::string currentDirectory() {
     std::string buf(256, '\0');
     for (;;) {

@@ -37,6 +37,10 @@ bool startProcess(const std::string& path, const std::string& workingDir, pid_t*
 // Full path of the running executable; empty when it cannot be read.
 std::string ownModulePath();
 
+// This process's id, and the user it runs as.
+pid_t currentProcessId();
+uid_t currentUserId();
+
 // The current working directory; empty when it cannot be read.
 std::string currentDirectory();
 

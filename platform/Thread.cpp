@@ -49,6 +49,14 @@ std::unique_ptr<Thread> Thread::create(Proc proc) {
     return std::unique_ptr<Thread>(new Thread(std::move(control)));
 }
 
+std::unique_ptr<Thread> Thread::start(Proc proc) {
+    std::unique_ptr<Thread> thread = create(std::move(proc));
+    if (thread) {
+        thread->resume();
+    }
+    return thread;
+}
+
 Thread::Thread(std::shared_ptr<Control> control) : m_control(std::move(control)) {}
 
 Thread::~Thread() {
@@ -93,6 +101,10 @@ bool Thread::wait(uint32_t timeoutMs) {
 bool Thread::hasEnded() const {
     std::lock_guard<std::mutex> lock(m_control->mutex);
     return m_control->ended;
+}
+
+bool Thread::isCurrent() const {
+    return m_control->thread.get_id() == std::this_thread::get_id();
 }
 
 uint32_t Thread::exitCode() const {

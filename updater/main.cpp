@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/qt/Translations.h"
+#include "updater/system/SystemServices.h"
 #include "updater/ui/AutoUpdateMgrApp.h"
-#include "updater/ui/SystemServices.h"
 
 int main(int argc, char** argv) {
     // Options are never interpreted, not even the toolkit's own.

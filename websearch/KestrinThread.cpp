@@ -1,7 +1,5 @@
 #include "websearch/KestrinThread.h"
 
-#include <system_error>
-
 namespace Kestrin {
 
 Thread::Thread() = default;
@@ -11,39 +9,36 @@ Thread::~Thread() {
 }
 
 bool Thread::start() {
-    if (m_handle.joinable()) {
+    if (m_thread) {
         return false;
     }
     m_running = true;
-    m_finished.reset();
-    try {
-        m_handle = std::thread(&Thread::threadEntry, this);
-    } catch (const std::system_error&) {
+    m_thread = platform::Thread::start([this] {
+        uint32_t code = 0xFFFFFFFFu;
+        try {
+            code = static_cast<uint32_t>(run());
+        } catch (...) {
+            // A thread never lets an exception escape; the body has ended either way.
+        }
         m_running = false;
-        m_finished.set();
+        return code;
+    });
+    if (!m_thread) {
+        m_running = false;
         return false;
     }
     return true;
 }
 
 bool Thread::wait(uint32_t timeoutMs) {
-    return m_finished.wait(timeoutMs);
+    return !m_thread || m_thread->wait(timeoutMs);
 }
 
 void Thread::join() {
-    if (m_handle.joinable() && m_handle.get_id() != std::this_thread::get_id()) {
-        m_handle.join();
+    if (m_thread && !m_thread->isCurrent()) {
+        m_thread->wait();
+        m_thread.reset();
     }
-}
-
-void Thread::threadEntry(Thread* self) {
-    try {
-        self->run();
-    } catch (...) {
-        // A thread never lets an exception escape; the body has ended either way.
-    }
-    self->m_running = false;
-    self->m_finished.set();
 }
 
 }  // namespace Kestrin

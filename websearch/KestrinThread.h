@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
-#include <thread>
 
-#include "platform/Sync.h"
+#include "platform/Thread.h"
 
 namespace Kestrin {
 
@@ -30,12 +30,12 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Sets m_running, then creates the thread; false when it could not be created (the
-    // flag is then cleared again).
+    // Sets m_running, then starts the thread; false when it runs already (until joined)
+    // or could not be created (the flag is then cleared again).
     bool start();
     // Waits up to timeoutMs for run() to return; true when it has (or never started).
     bool wait(uint32_t timeoutMs);
-    // Waits for the thread's end and releases it. Never from the thread itself.
+    // Waits for the thread's end and releases it. From the thread itself it does nothing.
     void join();
     bool isRunning() const { return m_running.load(); }
 
@@ -47,10 +47,7 @@ protected:
     std::atomic<bool> m_running{false};
 
 private:
-    static void threadEntry(Thread* self);
-
-    std::thread m_handle;                    // owner's thread only
-    platform::Event m_finished{true, true};  // set while no body runs
+    std::unique_ptr<platform::Thread> m_thread;  // owner's thread only
 };
 
 }  // namespace Kestrin

@@ -9,7 +9,6 @@ struct Animation::Shared {
     std::vector<uint16_t> delays;
     Waiter waiter;                           // empty: wait on stopEvent
     platform::Event stopEvent{true, false};  // wakes the thread early to stop
-    platform::Event finished{true, false};   // set by the thread as its last act
     std::atomic<bool> exit{false};
     std::atomic<bool> playing{false};
     std::atomic<size_t> current{0};
@@ -34,20 +33,22 @@ std::shared_ptr<Animation::Shared> Animation::freshShared() const {
 
 void Animation::SetWaiter(Waiter waiter) {
     m_waiter = std::move(waiter);
-    if (!m_thread.joinable()) {
+    if (!m_thread) {
         m_shared->waiter = m_waiter;
     }
 }
 
 bool Animation::Start(size_t first) {
-    if (m_thread.joinable() || m_delays.size() < 2 || !m_sink) {
+    if (m_thread || m_delays.size() < 2 || !m_sink) {
         return false;
     }
     m_shared->current = first < m_delays.size() ? first : 0;
     m_shared->playing = true;
-    try {
-        m_thread = std::thread(&Animation::run, m_shared);
-    } catch (const std::system_error&) {
+    m_thread = platform::Thread::start([shared = m_shared] {
+        run(shared);
+        return 0u;
+    });
+    if (!m_thread) {
         m_shared->playing = false;
         return false;
     }
@@ -81,27 +82,19 @@ void Animation::run(std::shared_ptr<Shared> s) {
         s->current = next;
     }
     s->playing = false;
-    s->finished.set();
 }
 
 bool Animation::Stop(uint32_t timeoutMs) {
     m_shared->playing = false;
     m_shared->exit = true;
     m_shared->stopEvent.set();
-    bool ended = true;
-    if (m_thread.joinable()) {
-        if (m_shared->finished.wait(timeoutMs)) {
-            m_thread.join();
-        } else {
-            // The thread keeps its own reference to the shared state and the sink.
-            m_thread.detach();
-            ended = false;
-        }
-    }
+    const bool ended = !m_thread || m_thread->wait(timeoutMs);
+    // Joined when it has ended; otherwise left behind, with its own reference to the
+    // shared state and the sink.
+    m_thread.reset();
     const size_t current = m_shared->current;
     if (ended) {
         m_shared->stopEvent.reset();
-        m_shared->finished.reset();
         m_shared->exit = false;
     } else {
         m_sink.reset();

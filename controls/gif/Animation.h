@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/Sync.h"
+#include "platform/Thread.h"
 
 namespace gif {
 
@@ -67,7 +67,7 @@ private:
     std::vector<uint16_t> m_delays;
     Waiter m_waiter;
     std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
+    std::unique_ptr<platform::Thread> m_thread;  // set while a thread is not stopped
 };
 
 }  // namespace gif

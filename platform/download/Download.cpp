@@ -1,6 +1,7 @@
 #include "platform/download/Download.h"
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 #include <curl/curl.h>
@@ -49,15 +50,6 @@ std::string escapeUrl(const std::string& url) {
     return out;
 }
 
-constexpr std::string_view kTempSuffix = ".part-XXXXXX";
-
-// True when dest exists without its owner's write bit: such a file is left alone, as
-// the system it was made for leaves a read-only file (root's rights do not count).
-bool isReadOnly(const std::string& dest) {
-    struct stat st {};
-    return ::stat(dest.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
 bool looksLikeProgram(std::string_view head) {
     return head.starts_with(
                "\x7f"
@@ -73,40 +65,6 @@ mode_t modeForTarget(const std::string& dest, std::string_view head) {
         return st.st_mode & 07777;
     }
     return (looksLikeProgram(head) ? 0755 : 0644) & ~currentUmask();
-}
-
-// ".<name>.part-", with the name cut so that the temporary name (this and six more
-// characters) fits the folder's name limit: a target whose name is already at the
-// limit must download too.
-std::string tempPrefixFor(const fs::path& dir, const std::string& name) {
-    long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    if (nameMax <= 0) {
-        nameMax = 255;
-    }
-    const size_t budget = static_cast<size_t>(nameMax) > kTempSuffix.size() + 2
-                              ? static_cast<size_t>(nameMax) - kTempSuffix.size() - 1
-                              : 1;
-    std::string stem = name;
-    if (stem.size() > budget) {
-        stem.resize(budget);
-        // Never end on a split UTF-8 character.
-        size_t lead = stem.size();
-        while (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0xC0) == 0x80) {
-            --lead;
-        }
-        if (lead > 0) {
-            const auto c = static_cast<unsigned char>(stem[lead - 1]);
-            const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (stem.size() - (lead - 1) < want) {
-                stem.resize(lead - 1);
-            }
-        }
-    }
-    return "." + stem + std::string(kTempSuffix.substr(0, kTempSuffix.size() - 6));
-}
-
-std::string tempTemplateFor(const fs::path& dir, const std::string& name) {
-    return (dir / (tempPrefixFor(dir, name) + "XXXXXX")).string();
 }
 
 // The first bytes of a file, as many as there are up to n; empty when unreadable.
@@ -176,7 +134,9 @@ struct Transfer {
     bool begin() {
         begun = true;
         curl_off_t length = -1;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (curl != nullptr) {
+            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        }
         total = length > 0 ? static_cast<uint64_t>(length) : 0;
         return report(kStatusBeginData);
     }
@@ -271,43 +231,8 @@ uint64_t fnv1a(const std::string& s) {
     return h;
 }
 
-}  // namespace
-
-int downloadToFile(const std::string& url, const std::string& dest,
-                   const DownloadProgress& progress, const DownloadOptions& options,
-                   std::string* errorText) {
-    initCurlOnce();
-    const fs::path target(dest);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (isReadOnly(dest)) {
-        return fail(errorText, dest + " is read-only");
-    }
-    std::string tmp = tempTemplateFor(dir, target.filename().string());
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        return fail(errorText, "cannot create a file in " + dir.string());
-    }
-
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(errorText, "cannot start a transfer");
-    }
-    Transfer t;
-    t.fd = fd;
-    t.curl = curl;
-    t.progress = &progress;
-    t.options = &options;
-    t.lastDataAt = steadyMs();
-    if (!options.expectedSha256.empty()) {
-        t.sha.reset(EVP_MD_CTX_new());
-        if (t.sha && EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr) != 1) {
-            t.sha.reset();
-        }
-    }
-    char curlError[CURL_ERROR_SIZE] = {};
-    const std::string address = escapeUrl(url);
+void configure(CURL* curl, const std::string& address, const DownloadOptions& options, Transfer& t,
+               char* errorBuffer) {
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -319,79 +244,115 @@ int downloadToFile(const std::string& url, const std::string& dest,
     if (options.totalTimeoutMs > 0) {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs));
     }
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onXferInfo);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+}
+
+// What became of a finished transfer: kDownloadOk when the whole body arrived with a
+// success status; otherwise the code, with why.
+int transferOutcome(const Transfer& t, const DownloadOptions& options, CURLcode rc, long status,
+                    const char* curlError, std::string& why) {
+    if (t.aborted) {
+        why = "aborted";
+        return kDownloadAborted;
+    }
+    if (t.stalled) {
+        why = "nothing received for " + std::to_string(options.stallMs) + " ms";
+    } else if (t.tooLong) {
+        why = "the answer is longer than allowed";
+    } else if (t.writeFailed) {
+        why = "cannot write the temporary file";
+    } else if (rc != CURLE_OK) {
+        why = curlError[0] != '\0' ? curlError : curl_easy_strerror(rc);
+    } else if (status < 200 || status > 299) {
+        why = "HTTP status " + std::to_string(status);
+    } else if (t.total != 0 && t.received != t.total) {
+        why = "short body";
+    } else {
+        return kDownloadOk;
+    }
+    return kDownloadFailed;
+}
+
+// Transfers url into t.fd; the outcome, with why on failure.
+int runTransfer(const std::string& url, const DownloadOptions& options, Transfer& t,
+                std::string& why) {
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        why = "cannot start a transfer";
+        return kDownloadFailed;
+    }
+    t.curl = curl;
+    t.lastDataAt = steadyMs();
+    if (!options.expectedSha256.empty()) {
+        t.sha.reset(EVP_MD_CTX_new());
+        if (t.sha && EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr) != 1) {
+            t.sha.reset();
+        }
+    }
+    char curlError[CURL_ERROR_SIZE] = {};
+    const std::string address = escapeUrl(url);
+    configure(curl, address, options, t, curlError);
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    t.curl = nullptr;  // an empty body begins after this, with no length to ask for
+    return transferOutcome(t, options, rc, status, curlError, why);
+}
 
-    int result = kDownloadOk;
+// After a complete transfer: the begin (an empty body still begins) and end reports,
+// then whether the body may replace dest. The outcome, with why on failure.
+int finishBody(Transfer& t, const DownloadOptions& options, const std::string& dest,
+               std::string& why) {
+    if ((!t.begun && !t.begin()) || !t.report(kStatusEndData)) {
+        why = "aborted";
+        return kDownloadAborted;
+    }
+    why = checkBody(t, options, dest);
+    if (why.empty() && isOwnerReadOnly(dest)) {
+        why = dest + " is read-only";  // made read-only while it downloaded
+    }
+    return why.empty() ? kDownloadOk : kDownloadFailed;
+}
+
+}  // namespace
+
+int downloadToFile(const std::string& url, const std::string& dest,
+                   const DownloadProgress& progress, const DownloadOptions& options,
+                   std::string* errorText) {
+    initCurlOnce();
+    if (isOwnerReadOnly(dest)) {
+        return fail(errorText, dest + " is read-only");
+    }
+    FileReplacement file(dest);
+    if (!file.isOpen()) {
+        return fail(errorText, "cannot create a file beside " + dest);
+    }
+    Transfer t;
+    t.fd = file.fd();
+    t.progress = &progress;
+    t.options = &options;
     std::string why;
-    if (t.aborted) {
-        result = kDownloadAborted;
-        why = "aborted";
-    } else if (t.stalled) {
-        result = kDownloadFailed;
-        why = "nothing received for " + std::to_string(options.stallMs) + " ms";
-    } else if (t.tooLong) {
-        result = kDownloadFailed;
-        why = "the answer is longer than allowed";
-    } else if (t.writeFailed) {
-        result = kDownloadFailed;
-        why = "cannot write " + tmp;
-    } else if (rc != CURLE_OK) {
-        result = kDownloadFailed;
-        why = curlError[0] != '\0' ? curlError : curl_easy_strerror(rc);
-    } else if (status < 200 || status > 299) {
-        result = kDownloadFailed;
-        why = "HTTP status " + std::to_string(status);
-    } else if (t.total != 0 && t.received != t.total) {
-        result = kDownloadFailed;
-        why = "short body";
-    }
-    if (result == kDownloadOk && !t.begun && !t.begin()) {
-        result = kDownloadAborted;  // an empty body still begins and ends
-        why = "aborted";
-    }
-    if (result == kDownloadOk && !t.report(kStatusEndData)) {
-        result = kDownloadAborted;
-        why = "aborted";
-    }
+    int result = runTransfer(url, options, t, why);
     if (result == kDownloadOk) {
-        why = checkBody(t, options, dest);
-        result = why.empty() ? kDownloadOk : kDownloadFailed;
+        result = finishBody(t, options, dest, why);
     }
-    if (result == kDownloadOk && isReadOnly(dest)) {
-        result = kDownloadFailed;  // made read-only while it downloaded
-        why = dest + " is read-only";
-    }
-    const mode_t mode = modeForTarget(dest, t.head);
-    bool ok = result == kDownloadOk && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (result == kDownloadOk && !ok) {
-        result = kDownloadFailed;
-        why = "cannot write " + tmp;
-    }
-    if (result == kDownloadOk && ::rename(tmp.c_str(), dest.c_str()) != 0) {
+    if (result == kDownloadOk && !file.commit(modeForTarget(dest, t.head))) {
         result = kDownloadFailed;
         why = "cannot replace " + dest;
     }
-    if (result != kDownloadOk) {
-        ::unlink(tmp.c_str());
-        return fail(errorText, why, result);
-    }
-    return kDownloadOk;
+    return result == kDownloadOk ? kDownloadOk : fail(errorText, why, result);
 }
 
 int removeLeftoverParts(const std::string& dest) {
     const fs::path target(dest);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = tempPrefixFor(dir, target.filename().string());
+    const std::string prefix = replacementPrefix(dir.string(), target.filename().string());
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) {
         return 0;

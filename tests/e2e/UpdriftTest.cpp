@@ -142,7 +142,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include "updater/ui/AutoUpdateMgrApp.h"
 #include "updater/ui/AutoUpdateMgrDlg.h"
 #include "updater/ui/ProgDownloadDlg.h"
-#include "updater/ui/SystemServices.h"
+#include "updater/system/SystemServices.h"
 
 namespace {
 

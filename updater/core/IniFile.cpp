@@ -1,10 +1,9 @@
 #include "updater/core/IniFile.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "platform/Ascii.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 CIniFile::CIniFile(std::string path) : m_szPath(std::move(path)) {
@@ -55,10 +54,8 @@ bool CIniFile::WriteString(std::string section, std::string key, std::string val
         return false;
     }
     m_cache.reset();
-    // A record without its owner's write bit is left as it is, as the system this was
-    // made for does (root's rights notwithstanding).
-    struct stat st {};
-    if (::stat(m_szPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+    // A record without its owner's write bit is left as it is.
+    if (platform::isOwnerReadOnly(m_szPath)) {
         return false;
     }
     return platform::writeProfileString(m_szPath, section, key, value);

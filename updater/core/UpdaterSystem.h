@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/Thread.h"
 
 namespace updater {
 
@@ -52,8 +53,8 @@ public:
     virtual std::string ownModulePath() = 0;
     virtual uid_t userId() = 0;
     virtual void debugOutput(const std::string& text) = 0;
-    // Starts a thread running body; false when no thread could be made.
-    virtual bool startThread(std::function<void()> body, std::thread& out) = 0;
+    // Starts a thread running body; null when no thread could be made.
+    virtual std::unique_ptr<platform::Thread> startThread(std::function<void()> body) = 0;
     // The Ed25519 public key (hex) the manifest must be signed with; empty: unsigned.
     virtual std::string manifestPublicKey() = 0;
 };

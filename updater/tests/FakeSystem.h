@@ -175,12 +175,14 @@ public:
     uid_t userId() override { return uid; }
     void debugOutput(const std::string&) override {}
     std::string manifestPublicKey() override { return publicKey; }
-    bool startThread(std::function<void()> body, std::thread& out) override {
+    std::unique_ptr<platform::Thread> startThread(std::function<void()> body) override {
         if (!threadsWork) {
-            return false;
+            return nullptr;
         }
-        out = std::thread(std::move(body));
-        return true;
+        return platform::Thread::start([body = std::move(body)] {
+            body();
+            return 0u;
+        });
     }
 };
 

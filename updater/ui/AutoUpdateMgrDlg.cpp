@@ -1,6 +1,5 @@
 #include "updater/ui/AutoUpdateMgrDlg.h"
 
-#include <unistd.h>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -54,11 +53,16 @@ void CAutoUpdateMgrDlg::AbandonDownload() {
     m_closing = true;
     m_caller.cancel();
     m_stopEvent.set();
-    if (m_pDownloadThread.joinable()) {
-        m_pDownloadThread.join();
-    }
+    JoinDownloadThread();
     if (m_progressDlg.IsOpen()) {
         m_progressDlg.DestroyWindow();
+    }
+}
+
+void CAutoUpdateMgrDlg::JoinDownloadThread() {
+    if (m_pDownloadThread) {
+        m_pDownloadThread->wait();
+        m_pDownloadThread.reset();
     }
 }
 
@@ -223,8 +227,8 @@ std::vector<pid_t> CAutoUpdateMgrDlg::FindProgramProcesses(const std::string& na
     std::error_code ec;
     const std::string resolved = fs::weakly_canonical(path, ec).string();
     for (const platform::ProcessEntry& p : processes) {
-        if (p.uid == m_system.userId() && p.pid != ::getpid() && !p.exePath.empty() &&
-            (p.exePath == path || (!ec && p.exePath == resolved))) {
+        if (p.uid == m_system.userId() && p.pid != platform::currentProcessId() &&
+            !p.exePath.empty() && (p.exePath == path || (!ec && p.exePath == resolved))) {
             found.push_back(p.pid);
         }
     }
@@ -288,7 +292,7 @@ void CAutoUpdateMgrDlg::DownloadNextFile() {
 
 void CAutoUpdateMgrDlg::StartDownload(std::string url, std::string file, std::string section,
                                       std::string key, std::string version) {
-    if (m_pDownloadThread.joinable()) {
+    if (m_pDownloadThread) {
         m_stopEvent.set();  // one worker at a time; the sequence never gets here
         return;
     }
@@ -303,8 +307,8 @@ void CAutoUpdateMgrDlg::StartDownload(std::string url, std::string file, std::st
     m_downloadParam.strSection = std::move(section);
     m_downloadParam.strKey = std::move(key);
     m_downloadParam.strVersion = std::move(version);
-    if (!m_system.startThread([this] { DownloadThreadProc(&m_downloadParam); },
-                              m_pDownloadThread)) {
+    m_pDownloadThread = m_system.startThread([this] { DownloadThreadProc(&m_downloadParam); });
+    if (!m_pDownloadThread) {
         // Without a worker nothing more can happen; the search program still starts.
         LaunchProgramAndQuit();
     }
@@ -358,9 +362,7 @@ int CAutoUpdateMgrDlg::OnDownloadProgress(uintptr_t, const DownloadProgressInfo*
 }
 
 int CAutoUpdateMgrDlg::OnDownloadFinished() {
-    if (m_pDownloadThread.joinable()) {
-        m_pDownloadThread.join();
-    }
+    JoinDownloadThread();
     if (g_bDownloadOk == 1 &&
         !WriteLocalFileVersion(m_downloadParam.strSection, m_downloadParam.strKey,
                                m_downloadParam.strVersion) &&

@@ -8,12 +8,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <atomic>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Process.h"
 #include "platform/Sync.h"
+#include "platform/Thread.h"
 #include "platform/qt/Dialog.h"
 #include "platform/qt/MessageBox.h"
 #include "updater/core/DownloadWorker.h"
@@ -111,6 +112,8 @@ private:
     void PlaceBeforeShowing();
     // Tells a running worker to stop and waits for it.
     void AbandonDownload();
+    // Waits for the worker's end, when there is one, and lets it go.
+    void JoinDownloadThread();
     // Starts the search program unless this folder's one already runs.
     void StartProgramUnlessRunning();
     // Removes what downloads killed in an earlier run left beside the manifest's files.
@@ -126,7 +129,7 @@ private:
     std::string m_szAppDir;  // ends with "/"
     QIcon m_hIcon;
     std::vector<UpdateFileEntry> m_updateQueue;
-    std::thread m_pDownloadThread;
+    std::unique_ptr<platform::Thread> m_pDownloadThread;  // the worker, until joined
     DownloadParam m_downloadParam;
     platform::Event m_stopEvent{false, false};
     std::atomic<bool> m_closing{false};  // read by the worker: the dialog is going away

@@ -70,9 +70,11 @@ public:
     std::string ownModulePath() override { return "/x/Updrift"; }
     uid_t userId() override { return 0; }
     void debugOutput(const std::string& text) override { debug.push_back(text); }
-    bool startThread(std::function<void()> body, std::thread& out) override {
-        out = std::thread(std::move(body));
-        return true;
+    std::unique_ptr<platform::Thread> startThread(std::function<void()> body) override {
+        return platform::Thread::start([body = std::move(body)] {
+            body();
+            return 0u;
+        });
     }
     std::string manifestPublicKey() override { return {}; }
 };

@@ -1,13 +1,9 @@
-#include "updater/ui/SystemServices.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "updater/system/SystemServices.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <system_error>
 
+#include "platform/Files.h"
 #include "platform/download/Connectivity.h"
 #include "platform/download/Download.h"
 #include "updater/core/ManifestSignature.h"
@@ -45,21 +41,15 @@ int SystemServices::downloadToFile(const std::string& url, const std::string& de
 }
 
 bool SystemServices::canWriteTo(const std::string& dir) {
-    return ::access(dir.c_str(), W_OK) == 0;
+    return platform::canWriteTo(dir);
 }
 
 bool SystemServices::makeDirectory(const std::string& path, bool& made) {
-    made = false;
-    if (::mkdir(path.c_str(), 0777) == 0) {
-        made = true;
-        return true;
-    }
-    struct stat st {};
-    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::makeDirectory(path, made);
 }
 
 bool SystemServices::removeDirectory(const std::string& path) {
-    return ::rmdir(path.c_str()) == 0;
+    return platform::removeDirectory(path);
 }
 
 bool SystemServices::snapshotProcesses(std::vector<platform::ProcessEntry>& out) {
@@ -83,20 +73,18 @@ std::string SystemServices::ownModulePath() {
 }
 
 uid_t SystemServices::userId() {
-    return ::getuid();
+    return platform::currentUserId();
 }
 
 void SystemServices::debugOutput(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-bool SystemServices::startThread(std::function<void()> body, std::thread& out) {
-    try {
-        out = std::thread(std::move(body));
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+std::unique_ptr<platform::Thread> SystemServices::startThread(std::function<void()> body) {
+    return platform::Thread::start([body = std::move(body)] {
+        body();
+        return 0u;
+    });
 }
 
 std::string SystemServices::manifestPublicKey() {

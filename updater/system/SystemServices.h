@@ -37,7 +37,7 @@ public:
     std::string ownModulePath() override;
     uid_t userId() override;
     void debugOutput(const std::string& text) override;
-    bool startThread(std::function<void()> body, std::thread& out) override;
+    std::unique_ptr<platform::Thread> startThread(std::function<void()> body) override;
     std::string manifestPublicKey() override;
 
 protected:
