@@ -1,7 +1,6 @@
 #include "controls/CPictureEx.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -9,16 +8,13 @@
 
 #include "controls/gif/GifWalker.h"
 #include "platform/Sync.h"
+#include "platform/qt/Resources.h"
 
 namespace {
 
 CPictureEx::ResourceLocator& resourceLocator() {
     static CPictureEx::ResourceLocator locator = [](int id, const QString& type) {
-        QFile file(QStringLiteral(":/%1/%2").arg(type).arg(id));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return QByteArray();
-        }
-        return file.readAll();
+        return platform::LoadResourceData(type.toLatin1().constData(), id);
     };
     return locator;
 }

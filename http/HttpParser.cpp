@@ -15,17 +15,6 @@ constexpr bool isSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Hex digit value, or -1.
-constexpr int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool containsFolded(std::string_view text, std::string_view lower) {
     for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
         if (startsWithFolded(text.substr(i), lower)) {
@@ -381,7 +370,7 @@ const char* HttpParser::readChunkSizeLine(const char* p, const char* end) {
             fail(kErrorBadChunkSize);
             return nullptr;
         }
-        const int digit = hexValue(c);
+        const int digit = platform::hexDigitValue(c);
         switch (m_sizePhase) {
             case SizePhase::kBeforeDigits:
                 if (digit >= 0) {

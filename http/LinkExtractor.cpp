@@ -52,10 +52,6 @@ constexpr bool isAsciiAlphanumeric(char c) {
     return isAsciiLetter(c) || platform::isAsciiDigit(c);
 }
 
-bool equalsFolded(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && startsWithFolded(text, lower);
-}
-
 const char* find(const char* p, const char* end, char c) {
     const void* hit = std::memchr(p, c, size_t(end - p));
     return hit ? static_cast<const char*>(hit) : end;
@@ -131,7 +127,7 @@ const char* readAttributes(const char* p, const char* end, std::string_view want
             }
         }
         // Of attributes named alike, a browser keeps the first.
-        if (!value && equalsFolded(attributeName, wanted)) {
+        if (!value && platform::equalsIgnoringCase(attributeName, wanted)) {
             value = attributeValue;
         }
     }
@@ -175,7 +171,7 @@ std::string cp949ToUtf8(std::string_view raw) {
             out.push_back(raw[i++]);
             continue;
         }
-        const bool lead = b >= 0x81 && b <= 0xFE && i + 1 < raw.size();
+        const bool lead = platform::isAnsiLeadByte(b) && i + 1 < raw.size();
         if (lead) {
             const std::string c = platform::ansiToUtf8(raw.substr(i, 2));
             if (!c.empty() && c.find('?') == std::string::npos) {

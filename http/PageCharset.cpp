@@ -33,10 +33,6 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-bool equalsFolded(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && startsWithFolded(text, lower);
-}
-
 // The browsers' labels of the two sets; "cp949" and "x-windows-949" are no standard labels,
 // but Korean servers send them.
 constexpr std::string_view kUtf8Labels[] = {
@@ -48,12 +44,12 @@ constexpr std::string_view kCp949Labels[] = {
 std::optional<PageCharset> charsetOfLabel(std::string_view label) {
     label = trimBlanks(label);
     for (std::string_view known : kUtf8Labels) {
-        if (equalsFolded(label, known)) {
+        if (platform::equalsIgnoringCase(label, known)) {
             return PageCharset::kUtf8;
         }
     }
     for (std::string_view known : kCp949Labels) {
-        if (equalsFolded(label, known)) {
+        if (platform::equalsIgnoringCase(label, known)) {
             return PageCharset::kCp949;
         }
     }
@@ -68,7 +64,7 @@ std::optional<PageCharset> headerCharset(std::string_view contentType) {
         parameter = parameter.substr(0, parameter.find(';'));
         const size_t equals = parameter.find('=');
         if (equals == std::string_view::npos ||
-            !equalsFolded(trimBlanks(parameter.substr(0, equals)), "charset")) {
+            !platform::equalsIgnoringCase(trimBlanks(parameter.substr(0, equals)), "charset")) {
             continue;
         }
         std::string_view value = trimBlanks(parameter.substr(equals + 1));

@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "platform/Ascii.h"
+#include "platform/Percent.h"
 
 namespace {
-
-void lowerAscii(std::string& s) {
-    for (char& c : s) {
-        c = platform::lowerAscii(c);
-    }
-}
 
 // A port text read like the standard string-to-integer conversion (leading blanks, a sign,
 // the leading digits). A value outside 0-65535 gives 0 rather than wrapping, so the
@@ -54,8 +49,7 @@ void Url::parse(std::string text) {
     if (colon == std::string_view::npos) {
         scheme.clear();
     } else {
-        scheme.assign(s.substr(0, colon));
-        lowerAscii(scheme);
+        scheme = platform::lowerAsciiText(s.substr(0, colon));
         s = s.substr(colon + 1);
     }
     host.clear();
@@ -69,14 +63,11 @@ void Url::parse(std::string text) {
             port = parsePort(hostPart.substr(portColon + 1));
             hostPart = hostPart.substr(0, portColon);
         }
-        host.assign(hostPart);
+        host = platform::lowerAsciiText(hostPart);
     }
     path.assign(s);
-    if (!host.empty()) {
-        lowerAscii(host);
-        if (path.empty()) {
-            path.push_back('/');
-        }
+    if (!host.empty() && path.empty()) {
+        path.push_back('/');
     }
 }
 
@@ -248,31 +239,6 @@ bool sameHost(std::string_view a, std::string_view b) {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// The byte of the escape "%XX" at text[i], or -1 when none starts there.
-int escapeAt(std::string_view text, size_t i) {
-    if (text[i] != '%' || text.size() - i < 3) {
-        return -1;
-    }
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
 // Bytes a request target may not hold as they are (RFC 3986 and what browsers escape).
 bool mustEscape(unsigned char c) {
     if (c <= 0x20 || c >= 0x7F) {
@@ -314,19 +280,15 @@ std::string escapeUrlText(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (const int escaped = escapeAt(text, i); escaped >= 0) {
+        if (const int escaped = platform::percentEscapeAt(text, i); escaped >= 0) {
             if (decodesPlainly(static_cast<unsigned char>(escaped))) {
                 out += static_cast<char>(escaped);
             } else {
-                out += '%';
-                out += kHexDigits[escaped >> 4];
-                out += kHexDigits[escaped & 0x0F];
+                platform::appendPercentEscape(out, static_cast<unsigned char>(escaped));
             }
             i += 2;
         } else if (mustEscape(c)) {
-            out += '%';
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 0x0F];
+            platform::appendPercentEscape(out, c);
         } else {
             out += static_cast<char>(c);
         }
@@ -334,23 +296,9 @@ std::string escapeUrlText(std::string_view text) {
     return out;
 }
 
-std::string percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (const int escaped = escapeAt(text, i); escaped >= 0) {
-            out += static_cast<char>(escaped);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string asciiHost(std::string_view host) {
     // A host may come escaped ("%ED%95%9C...") as a browser accepts it.
-    const std::string name = percentDecode(host);
+    const std::string name = platform::percentDecode(host);
     if (isAscii(name)) {
         return host.find('%') == std::string_view::npos ? std::string(host) : name;
     }
@@ -359,9 +307,8 @@ std::string asciiHost(std::string_view host) {
     if (idn2_to_ascii_8z(name.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) != IDN2_OK) {
         return std::string(host);
     }
-    std::string out(ascii);
+    std::string out = platform::lowerAsciiText(ascii);
     idn2_free(ascii);
-    lowerAscii(out);
     return out;
 }
 

@@ -68,8 +68,6 @@ Url toAsciiForm(Url u);
 
 // text percent-encoded as toAsciiForm does it for a path or query.
 std::string escapeUrlText(std::string_view text);
-// Every "%XX" of text decoded once; anything else stays.
-std::string percentDecode(std::string_view text);
 // The ASCII form of a host name (punycode labels, lower case); host unchanged when it is
 // ASCII already or has no IDNA form.
 std::string asciiHost(std::string_view host);

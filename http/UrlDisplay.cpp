@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Percent.h"
 #include "platform/Text.h"
 
 namespace {
@@ -15,19 +16,6 @@ enum class Unescape {
     AllButControls,  // a name: everything a user can read
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool decodes(unsigned char byte, Unescape rule) {
     if (rule == Unescape::NonAscii) {
         return byte >= 0x80;
@@ -37,20 +25,7 @@ bool decodes(unsigned char byte, Unescape rule) {
 
 // `text` with raw bytes of 0x80 and above escaped, so what comes back is ASCII.
 std::string escapeNonAscii(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
-        }
-    }
-    return out;
+    return platform::percentEncode(text, [](unsigned char b) { return b >= 0x80; });
 }
 
 // One part of a URL made readable: escapes undone by `rule`, the bytes read as UTF-8
@@ -60,18 +35,12 @@ std::string decodePart(std::string_view text, Unescape rule) {
     bytes.reserve(text.size());
     bool changed = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hexValue(text[i + 1]);
-            const int lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                const auto b = static_cast<unsigned char>(hi * 16 + lo);
-                if (decodes(b, rule)) {
-                    bytes += static_cast<char>(b);
-                    i += 2;
-                    changed = true;
-                    continue;
-                }
-            }
+        if (const int escaped = platform::percentEscapeAt(text, i);
+            escaped >= 0 && decodes(static_cast<unsigned char>(escaped), rule)) {
+            bytes += static_cast<char>(escaped);
+            i += 2;
+            changed = true;
+            continue;
         }
         if (static_cast<unsigned char>(text[i]) >= 0x80) {
             changed = true;  // raw bytes: they need reading as much as escaped ones

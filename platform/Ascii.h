@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,24 @@ constexpr char lowerAscii(char c) {
 
 constexpr bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The value of a hex digit of either case, or -1 for any other character.
+constexpr int hexDigitValue(char c) {
+    if (isAsciiDigit(c)) {
+        return c - '0';
+    }
+    const char lower = lowerAscii(c);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// text with 'A'..'Z' in lower case, every other byte as it is.
+inline std::string lowerAsciiText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = lowerAscii(c);
+    }
+    return out;
 }
 
 // CR, LF or NUL: a byte that would end a request or header line early, letting a URL or a
@@ -29,6 +48,19 @@ constexpr bool startsWithFolded(std::string_view text, std::string_view lower) {
     }
     for (size_t i = 0; i < lower.size(); ++i) {
         if (lowerAscii(text[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// a and b are the same text but for ASCII letter case.
+constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
             return false;
         }
     }

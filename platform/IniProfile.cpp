@@ -1,7 +1,9 @@
 #include "platform/IniProfile.h"
 
+#include "platform/Eintr.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,10 +32,6 @@ std::string_view trim(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-bool isLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
 }
 
 enum class LineKind { kOther, kSection, kKey };
@@ -93,25 +91,14 @@ bool hasLineBreak(std::string_view s) {
 
 // A value cut in the middle of a double-byte character would end in a stray lead byte.
 std::string cutProfileValue(std::string_view value) {
-    if (value.size() <= kProfileValueMax) {
-        return std::string(value);
-    }
-    size_t end = 0;
-    while (end < kProfileValueMax) {
-        const size_t step = isLeadByte(static_cast<unsigned char>(value[end])) ? 2 : 1;
-        if (end + step > kProfileValueMax) {
-            break;
-        }
-        end += step;
-    }
-    return std::string(value.substr(0, end));
+    return std::string(cutAnsi(value, kProfileValueMax));
 }
 
 std::string foldProfileName(std::string_view name) {
     std::string out(name);
     for (size_t i = 0; i < out.size(); ++i) {
         const auto c = static_cast<unsigned char>(out[i]);
-        if (isLeadByte(c) && i + 1 < out.size()) {
+        if (isAnsiLeadByte(c) && i + 1 < out.size()) {
             ++i;  // the trail byte may look like an ASCII letter; it is not one
         } else if (c >= 'A' && c <= 'Z') {
             out[i] = static_cast<char>(c - 'A' + 'a');
@@ -267,11 +254,8 @@ namespace {
 
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+        const ssize_t n = retryOnEintr([&] { return ::write(fd, data.data(), data.size()); });
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return false;
         }
         data.remove_prefix(static_cast<size_t>(n));

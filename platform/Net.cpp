@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/Eintr.h"
 
 namespace platform::net {
 
@@ -19,20 +20,15 @@ namespace {
 
 WaitResult waitFor(int fd, short events, int timeoutMs) {
     const int64_t deadline = steadyMs() + (timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
+    const int rc = retryOnEintr([&] {
         const int64_t left = deadline - steadyMs();
         pollfd p = {fd, events, 0};
-        int rc = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
-        if (rc > 0) {
-            return WaitResult::kReady;
-        }
-        if (rc == 0) {
-            return WaitResult::kTimedOut;
-        }
-        if (errno != EINTR) {
-            return WaitResult::kError;
-        }
+        return poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    });
+    if (rc > 0) {
+        return WaitResult::kReady;
     }
+    return rc == 0 ? WaitResult::kTimedOut : WaitResult::kError;
 }
 
 }  // namespace
@@ -122,10 +118,7 @@ int pendingError(int fd) {
 
 bool sendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = retryOnEintr([&] { return send(fd, data, size, MSG_NOSIGNAL); });
         if (n <= 0) {
             return false;
         }
@@ -151,16 +144,11 @@ long bytesAvailable(int fd) {
 }
 
 long receive(int fd, char* buffer, size_t size) {
-    for (;;) {
-        ssize_t n = recv(fd, buffer, size, MSG_DONTWAIT);
-        if (n >= 0) {
-            return static_cast<long>(n);
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        return (errno == EAGAIN || errno == EWOULDBLOCK) ? kWouldBlock : -1;
+    const ssize_t n = retryOnEintr([&] { return recv(fd, buffer, size, MSG_DONTWAIT); });
+    if (n >= 0) {
+        return static_cast<long>(n);
     }
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? kWouldBlock : -1;
 }
 
 }  // namespace platform::net

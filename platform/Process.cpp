@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/Eintr.h"
 
 extern char** environ;
 
@@ -118,15 +120,14 @@ bool waitForProcessEnd(pid_t pid, uint32_t timeoutMs) {
     if (fd >= 0) {
         // Readable once the process has ended; a zombie already counts.
         for (;;) {
-            const int64_t left = deadline - steadyMs();
-            pollfd p{fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+            const int r = retryOnEintr([&] {
+                const int64_t left = deadline - steadyMs();
+                pollfd p{fd, POLLIN, 0};
+                return ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+            });
             if (r > 0 || hasEnded(pid)) {
                 ::close(fd);
                 return true;
-            }
-            if (r < 0 && errno == EINTR) {
-                continue;
             }
             if (r < 0) {
                 break;  // look by hand below
@@ -213,19 +214,6 @@ mode_t currentUmask() {
     const mode_t old = ::umask(022);
     ::umask(old);
     return old;
-}
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -47,8 +46,5 @@ std::string currentDirectory();
 // The process's file-creation mask, read without changing it (other threads may be
 // creating files meanwhile).
 mode_t currentUmask();
-
-// Whole-name comparison without regard to ASCII letter case.
-bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace platform

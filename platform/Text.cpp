@@ -390,4 +390,20 @@ std::string utf8ToAnsi(std::string_view utf8) {
     return toAnsi(fromUtf8(utf8));
 }
 
+std::string_view cutAnsi(std::string_view ansi, size_t maxBytes) {
+    if (ansi.size() <= maxBytes) {
+        return ansi;
+    }
+    // Walk from the start: a trail byte can look like a lead byte or like ASCII.
+    size_t end = 0;
+    while (end < maxBytes) {
+        const size_t step = isAnsiLeadByte(static_cast<unsigned char>(ansi[end])) ? 2 : 1;
+        if (end + step > maxBytes) {
+            break;
+        }
+        end += step;
+    }
+    return ansi.substr(0, end);
+}
+
 }  // namespace platform

@@ -48,6 +48,15 @@ bool isUtf8(std::string_view text);
 // not code page 949 (where ansiToUtf8 would give '?').
 bool wholeAnsiToUtf8(std::string_view narrow, std::string& utf8);
 
+// A code page 949 lead byte: it and the byte after it are one character.
+constexpr bool isAnsiLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+
+// The longest start of code page 949 text that is at most maxBytes long and does not end
+// in half a character (a view into `ansi`).
+std::string_view cutAnsi(std::string_view ansi, size_t maxBytes);
+
 // Code page 949 <-> UTF-8, through UTF-16.
 std::string ansiToUtf8(std::string_view narrow);
 std::string utf8ToAnsi(std::string_view utf8);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Eintr.h"
+
 namespace platform::tls {
 
 namespace {
@@ -21,36 +23,28 @@ int socketOf(BIO* bio) {
 
 int bioWrite(BIO* bio, const char* data, int size) {
     BIO_clear_retry_flags(bio);
-    for (;;) {
-        const ssize_t n = send(socketOf(bio), data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (n >= 0) {
-            return static_cast<int>(n);
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            BIO_set_retry_write(bio);
-        }
-        return -1;
+    const ssize_t n = retryOnEintr(
+        [&] { return send(socketOf(bio), data, static_cast<size_t>(size), MSG_NOSIGNAL); });
+    if (n >= 0) {
+        return static_cast<int>(n);
     }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        BIO_set_retry_write(bio);
+    }
+    return -1;
 }
 
 int bioRead(BIO* bio, char* buffer, int size) {
     BIO_clear_retry_flags(bio);
-    for (;;) {
-        const ssize_t n = recv(socketOf(bio), buffer, static_cast<size_t>(size), 0);
-        if (n >= 0) {
-            return static_cast<int>(n);
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            BIO_set_retry_read(bio);
-        }
-        return -1;
+    const ssize_t n =
+        retryOnEintr([&] { return recv(socketOf(bio), buffer, static_cast<size_t>(size), 0); });
+    if (n >= 0) {
+        return static_cast<int>(n);
     }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        BIO_set_retry_read(bio);
+    }
+    return -1;
 }
 
 long bioCtrl(BIO*, int command, long, void*) {

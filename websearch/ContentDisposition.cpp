@@ -1,8 +1,8 @@
 #include "websearch/ContentDisposition.h"
 
 #include "http/PageCharset.h"
-#include "http/Url.h"
 #include "platform/Ascii.h"
+#include "platform/Percent.h"
 #include "platform/Text.h"
 
 namespace {
@@ -15,14 +15,6 @@ std::string_view trim(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = platform::lowerAscii(c);
-    }
-    return out;
 }
 
 // A parameter's value starting at s[i]: a quoted string (backslash escapes undone) or the
@@ -55,8 +47,8 @@ std::string extendedValue(std::string_view value) {
     if (second == std::string_view::npos) {
         return {};
     }
-    const std::string charset = lower(value.substr(0, first));
-    const std::string bytes = percentDecode(value.substr(second + 1));
+    const std::string charset = platform::lowerAsciiText(value.substr(0, first));
+    const std::string bytes = platform::percentDecode(value.substr(second + 1));
     if (charset == "utf-8") {
         return platform::isUtf8(bytes) ? bytes : std::string();
     }
@@ -94,7 +86,7 @@ std::string dispositionFileName(std::string_view value) {
             i = semicolon;
             continue;
         }
-        const std::string name = lower(trim(value.substr(i, equals - i)));
+        const std::string name = platform::lowerAsciiText(trim(value.substr(i, equals - i)));
         i = equals + 1;
         while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) {
             ++i;

@@ -253,15 +253,12 @@ std::optional<Reference> readReference(std::string_view text, size_t amp) {
         }
         uint32_t value = 0;
         for (char d : digits) {
-            uint32_t v = 0;
-            if (platform::isAsciiDigit(d)) {
-                v = static_cast<uint32_t>(d - '0');
-            } else if (hex && platform::lowerAscii(d) >= 'a' && platform::lowerAscii(d) <= 'f') {
-                v = static_cast<uint32_t>(platform::lowerAscii(d) - 'a' + 10);
-            } else {
+            const int v =
+                hex ? platform::hexDigitValue(d) : (platform::isAsciiDigit(d) ? d - '0' : -1);
+            if (v < 0) {
                 return std::nullopt;
             }
-            value = value * (hex ? 16 : 10) + v;
+            value = value * (hex ? 16 : 10) + static_cast<uint32_t>(v);
         }
         return Reference{length, static_cast<char32_t>(value)};
     }
@@ -512,18 +509,7 @@ std::string cutTitle(const std::string& ansi, size_t maxBytes) {
     if (ansi.size() <= maxBytes) {
         return ansi;
     }
-    // A lead byte (0x81 to 0xFE) starts a two-byte character; walk from the start, since
-    // a trail byte can look like either.
-    size_t cut = 0;
-    while (cut < maxBytes) {
-        const auto c = static_cast<unsigned char>(ansi[cut]);
-        const size_t width = (c >= 0x81 && c <= 0xFE && cut + 1 < ansi.size()) ? 2 : 1;
-        if (cut + width > maxBytes) {
-            break;
-        }
-        cut += width;
-    }
-    return ansi.substr(0, cut) + "...";
+    return std::string(platform::cutAnsi(ansi, maxBytes)) + "...";
 }
 
 std::vector<WebFind> readTorrentFeed(std::string_view body,

@@ -19,10 +19,7 @@ constexpr const char* kDocumentExtensions[] = {".doc", ".hwp", ".ppt", ".xls", "
 
 bool isDocumentPath(const std::string& path) {
     // Extensions have no case on the system the documents are made on: "SCAN0001.PDF".
-    std::string folded = path;
-    for (char& c : folded) {
-        c = platform::lowerAscii(c);
-    }
+    const std::string folded = platform::lowerAsciiText(path);
     return std::any_of(std::begin(kDocumentExtensions), std::end(kDocumentExtensions),
                        [&](const char* ext) { return folded.find(ext) != std::string::npos; });
 }

@@ -1,6 +1,7 @@
 #include "websearch/QManager.h"
 
 #include "platform/Ascii.h"
+#include "platform/Percent.h"
 #include "platform/Text.h"
 #include "websearch/WebConfig.h"
 
@@ -63,7 +64,7 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
         }
         // The engine escapes the target's own '?', '&', '=' and '%': decoded once, the
         // value is the target as the site links it.
-        const std::string target = percentDecode(candidate.queryValue("q="));
+        const std::string target = platform::percentDecode(candidate.queryValue("q="));
         if (target.compare(0, 4, "http") != 0) {
             continue;
         }

@@ -1,5 +1,9 @@
 #include "websearch/TermEncoding.h"
 
+#include <algorithm>
+
+#include "platform/Percent.h"
+
 namespace {
 
 bool needsEncoding(unsigned char c, TermPlace place) {
@@ -33,20 +37,11 @@ bool needsEncoding(unsigned char c, TermPlace place) {
 }  // namespace
 
 std::string encodeTerm(std::string_view term, TermPlace place, bool blankAsPlus) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(term.size());
-    for (char ch : term) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == ' ') {
-            out += blankAsPlus ? "+" : "%20";
-        } else if (needsEncoding(c, place)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += ch;
-        }
+    std::string out = platform::percentEncode(
+        term, [&](unsigned char c) { return c == ' ' ? !blankAsPlus : needsEncoding(c, place); });
+    // The blanks left as they are become '+'; the term's own '+' was escaped above.
+    if (blankAsPlus) {
+        std::replace(out.begin(), out.end(), ' ', '+');
     }
     return out;
 }

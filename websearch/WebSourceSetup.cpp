@@ -68,12 +68,17 @@ SearchText prepareSearchText(SearchSink* sink, const std::string& urlTemplate, T
             c = '+';
         }
     }
-    out.u = urlTemplate;
-    const size_t at = out.u.find("%s");
-    if (at != std::string::npos) {
-        out.u.replace(at, 2, encodeTerm(text, place, true));
-    }
+    out.u = withTerm(urlTemplate, encodeTerm(text, place, true));
     return out;
+}
+
+std::string withTerm(const std::string& urlTemplate, const std::string& encodedTerm) {
+    std::string url = urlTemplate;
+    const size_t at = url.find("%s");
+    if (at != std::string::npos) {
+        url.replace(at, 2, encodedTerm);
+    }
+    return url;
 }
 
 std::string engineUrlTemplate(const std::string& engineOrigin) {

@@ -56,6 +56,8 @@ struct SearchText {
 // The engine's and the torrent index's text preparation, from the search box's text as it
 // is now. The text goes into u encoded for its place, so the server receives it exactly.
 SearchText prepareSearchText(SearchSink* sink, const std::string& urlTemplate, TermPlace place);
+// urlTemplate with its one "%s" replaced by the term, encoded already for its place.
+std::string withTerm(const std::string& urlTemplate, const std::string& encodedTerm);
 
 // The engine's result-page template and the torrent feed's seed template, for a host.
 std::string engineUrlTemplate(const std::string& engineOrigin);

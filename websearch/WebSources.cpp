@@ -106,14 +106,14 @@ int32_t runTorrentSource(SearchSink* sink) {
     return runSource(sink, WebSource::kTorrent, [sink] {
         const std::string term = sink->searchTerm();
         const WebConfig config = webConfig();
-        const SearchText text = prepareSearchText(
-            sink, torrentUrlTemplate(serviceOrigin(config.torrentScheme, config.torrentHost)),
-            TermPlace::kPath);
+        const std::string urlTemplate =
+            torrentUrlTemplate(serviceOrigin(config.torrentScheme, config.torrentHost));
+        const SearchText text = prepareSearchText(sink, urlTemplate, TermPlace::kPath);
         WebSourceSetup setup;
         setup.open(webSourceOptions(text.s, text.u));
+        // The feed itself is asked for the term as UTF-8.
         const std::string url =
-            serviceOrigin(config.torrentScheme, config.torrentHost) + "/search/all/" +
-            encodeTerm(platform::ansiToUtf8(term), TermPlace::kPath) + "/c/d/1/?fmt=rss";
+            withTerm(urlTemplate, encodeTerm(platform::ansiToUtf8(term), TermPlace::kPath));
         if (!fetchBody(*setup.client, url)) {
             return;
         }

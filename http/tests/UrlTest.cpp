@@ -412,22 +412,4 @@ TEST(Url, EquivalentFormsAreOneEntry) {
     EXPECT_EQ(toAsciiForm(Url("http://h/%61%62c")), toAsciiForm(Url("http://h/abc")));
 }
 
-struct DecodeCase {
-    std::string text, expected;
-};
-
-class UrlPercentDecode : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(UrlPercentDecode, DecodesEachEscapeOnce) {
-    EXPECT_EQ(percentDecode(GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UrlPercentDecode,
-    ::testing::Values(DecodeCase{"http://h/board.php%3Fbo_table%3Dfree%26wr_id%3D7",
-                                 "http://h/board.php?bo_table=free&wr_id=7"},
-                      DecodeCase{"a%2520b", "a%20b"}, DecodeCase{"%eb%AC%b8", "\xEB\xAC\xB8"},
-                      DecodeCase{"100%", "100%"}, DecodeCase{"%g1%1", "%g1%1"},
-                      DecodeCase{"a+b", "a+b"}, DecodeCase{"", ""}));
-
 }  // namespace

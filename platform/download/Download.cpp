@@ -1,7 +1,9 @@
 #include "platform/download/Download.h"
 
 #include "platform/Clock.h"
+#include "platform/Eintr.h"
 #include "platform/Files.h"
+#include "platform/Percent.h"
 #include "platform/Process.h"
 
 #include <curl/curl.h>
@@ -35,19 +37,7 @@ void initCurlOnce() {
 // curl wants a well-formed address: blanks, control bytes and non-ASCII bytes (a
 // Korean file name from the manifest) are sent percent-encoded.
 std::string escapeUrl(const std::string& url) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : url) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return percentEncode(url, [](unsigned char c) { return c <= 0x20 || c >= 0x7F; });
 }
 
 bool looksLikeProgram(std::string_view head) {
@@ -76,10 +66,7 @@ std::string fileHead(const std::string& path, size_t n) {
     }
     size_t got = 0;
     while (got < n) {
-        const ssize_t r = ::read(fd, head.data() + got, n - got);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t r = retryOnEintr([&] { return ::read(fd, head.data() + got, n - got); });
         if (r <= 0) {
             break;
         }
@@ -154,10 +141,7 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     }
     size_t done = 0;
     while (done < n) {
-        const ssize_t w = ::write(t->fd, data + done, n - done);
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t w = retryOnEintr([&] { return ::write(t->fd, data + done, n - done); });
         if (w <= 0) {
             t->writeFailed = true;
             return 0;

@@ -117,24 +117,4 @@ TEST_F(ProcessTest, StartFailsForMissingProgramOrFolder) {
     EXPECT_FALSE(platform::endProcess(0));
 }
 
-struct NameCase {
-    const char* a;
-    const char* b;
-    bool same;
-};
-
-class SameNameTest : public testing::TestWithParam<NameCase> {};
-
-TEST_P(SameNameTest, ComparesWholeNames) {
-    EXPECT_EQ(platform::sameNameIgnoringCase(GetParam().a, GetParam().b), GetParam().same);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SameNameTest,
-                         testing::Values(NameCase{"Trawlix", "Trawlix", true},
-                                         NameCase{"TRAWLIX", "trawlix", true},
-                                         NameCase{"trawlix-crawl", "Trawlix", false},
-                                         NameCase{"Trawlix_tests", "Trawlix", false},
-                                         NameCase{"", "", true}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
-
 }  // namespace

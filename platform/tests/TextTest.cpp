@@ -216,4 +216,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8ValidityTest,
                                          Utf8Case{"\xEA\x41\x80", false}),     // bad trail
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct CutCase {
+    const char* label;
+    std::string text;
+    size_t maxBytes;
+    std::string expected;
+};
+
+class CutAnsiTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutAnsiTest, NeverEndsInHalfACharacter) {
+    EXPECT_EQ(platform::cutAnsi(GetParam().text, GetParam().maxBytes), GetParam().expected);
+}
+
+// "가" is B0 A1; "갂" (81 41) and "갃" (81 42) have trail bytes that look like 'A' and 'B'.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutAnsiTest,
+    testing::Values(CutCase{"Short", "abc", 5, "abc"},
+                    CutCase{"ExactFit", "\xB0\xA1", 2, "\xB0\xA1"}, CutCase{"Empty", "", 0, ""},
+                    CutCase{"NothingFits", "\xB0\xA1", 1, ""},
+                    CutCase{"Ascii", "abcdef", 4, "abcd"},
+                    CutCase{"CharacterAcrossTheEnd", "a\xB0\xA1", 2, "a"},
+                    CutCase{"CharacterAtTheEnd", "a\xB0\xA1x", 3, "a\xB0\xA1"},
+                    // Read from the start, the 'A' is a trail byte, not a character to keep.
+                    CutCase{"TrailLooksLikeAscii", "\x81\x41\x81\x42", 3, "\x81\x41"},
+                    CutCase{"TrailLooksLikeLead", "\xB0\xA1\xB0\xA1", 3, "\xB0\xA1"},
+                    // A byte that leads nothing (0x80, 0xFF) is one byte.
+                    CutCase{"NoLeadByte", "\x80\xFF\xB0\xA1", 3, "\x80\xFF"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

@@ -15,6 +15,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/Eintr.h"
+#include "platform/Percent.h"
+
 namespace testsupport {
 
 namespace {
@@ -138,31 +141,9 @@ std::string requestTarget(const std::string& request) {
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// The byte of a "%XX" escape at text[i], or -1 when none starts there.
-int escapeAt(const std::string& text, size_t i) {
-    if (text[i] != '%' || text.size() - i < 3 || hexDigit(text[i + 1]) < 0 ||
-        hexDigit(text[i + 2]) < 0) {
-        return -1;
-    }
-    return hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]);
-}
-
 bool escapesWellFormed(const std::string& target) {
     for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && escapeAt(target, i) < 0) {
+        if (target[i] == '%' && platform::percentEscapeAt(target, i) < 0) {
             return false;
         }
     }
@@ -193,16 +174,7 @@ bool isStrictRequestLine(const std::string& request) {
 
 std::string decodedTarget(const std::string& target) {
     const size_t query = target.find('?');
-    const std::string path = target.substr(0, query);
-    std::string out;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (const int escaped = escapeAt(path, i); escaped >= 0) {
-            out += static_cast<char>(escaped);
-            i += 2;
-        } else {
-            out += path[i];
-        }
-    }
+    const std::string out = platform::percentDecode(target.substr(0, query));
     return query == std::string::npos ? out : out + target.substr(query);
 }
 
@@ -335,10 +307,7 @@ bool LoopbackServer::waitForConnectionEnd(size_t i, int timeoutMs) const {
 void LoopbackServer::acceptLoop() {
     while (!m_stopping) {
         pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (platform::retryOnEintr([&] { return poll(fds, 2, -1); }) < 0) {
             return;
         }
         if (fds[1].revents != 0) {
@@ -428,7 +397,7 @@ bool LoopbackServer::sendAll(int fd, const char* data, size_t size) {
             return false;
         }
         pollfd fds[2] = {{fd, POLLOUT, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+        if (platform::retryOnEintr([&] { return poll(fds, 2, -1); }) < 0) {
             return false;
         }
         if (fds[1].revents != 0) {
@@ -442,7 +411,7 @@ bool LoopbackServer::sendAll(int fd, const char* data, size_t size) {
 void LoopbackServer::holdUntilStop(int fd, size_t index) {
     while (!m_stopping) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+        if (platform::retryOnEintr([&] { return poll(fds, 2, -1); }) < 0) {
             return;
         }
         if (fds[1].revents != 0) {

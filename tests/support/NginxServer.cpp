@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/Eintr.h"
 #include "tests/support/TestPaths.h"
 
 namespace testsupport {
@@ -72,8 +73,8 @@ bool reap(pid_t pid, std::chrono::steady_clock::duration deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     for (;;) {
         int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) {
+        const pid_t r = platform::retryOnEintr([&] { return waitpid(pid, &status, WNOHANG); });
+        if (r == pid || r < 0) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= end) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/Ascii.h"
+
 #ifndef TRAWLIX_UPDATE_PUBLIC_KEY
 #define TRAWLIX_UPDATE_PUBLIC_KEY ""
 #endif
@@ -16,19 +18,6 @@ namespace {
 constexpr size_t kKeyBytes = 32;
 constexpr size_t kSignatureBytes = 64;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The bytes of exactly `bytes` bytes' worth of hex digits; empty otherwise.
 std::string fromHex(std::string_view text, size_t bytes) {
     if (text.size() != bytes * 2) {
@@ -36,8 +25,8 @@ std::string fromHex(std::string_view text, size_t bytes) {
     }
     std::string out;
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
+        const int hi = platform::hexDigitValue(text[i]);
+        const int lo = platform::hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) {
             return {};
         }
