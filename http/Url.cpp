@@ -239,27 +239,6 @@ bool sameHost(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Bytes a request target may not hold as they are (RFC 3986 and what browsers escape).
-bool mustEscape(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) {
-        return true;
-    }
-    switch (c) {
-        case '"':
-        case '<':
-        case '>':
-        case '\\':
-        case '^':
-        case '`':
-        case '{':
-        case '|':
-        case '}':
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Unreserved characters whose escape names the same resource as the character. '.' is left
 // escaped: decoding it could make a "." or ".." segment that the path resolution already
 // passed over.
@@ -287,7 +266,7 @@ std::string escapeUrlText(std::string_view text) {
                 platform::appendPercentEscape(out, static_cast<unsigned char>(escaped));
             }
             i += 2;
-        } else if (mustEscape(c)) {
+        } else if (mustEscapeInUrl(c)) {
             platform::appendPercentEscape(out, c);
         } else {
             out += static_cast<char>(c);
@@ -319,4 +298,24 @@ Url toAsciiForm(Url u) {
     u.query = escapeUrlText(u.query);
     u.fragment = escapeUrlText(u.fragment);
     return u;
+}
+
+bool mustEscapeInUrl(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) {
+        return true;
+    }
+    switch (c) {
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
+            return true;
+        default:
+            return false;
+    }
 }

@@ -77,6 +77,10 @@ std::string asciiHost(std::string_view host);
 // and the relative path ends in a name (not in '/', "." or "..").
 std::string mergePaths(std::string_view basePath, std::string_view relativePath);
 
+// Bytes a request target never holds as they are (RFC 3986, and what browsers escape):
+// controls, space, bytes outside ASCII and " < > \ ^ ` { | }.
+bool mustEscapeInUrl(unsigned char c);
+
 // The port a URL of scheme goes to when it names none: 443 for "https", 80 for "http",
 // for an empty scheme and for any other.
 int32_t defaultPort(std::string_view scheme);

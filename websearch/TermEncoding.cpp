@@ -2,24 +2,15 @@
 
 #include <algorithm>
 
+#include "http/Url.h"
 #include "platform/Percent.h"
 
 namespace {
 
+// What a URL never holds as it is, and what would end or change the term's place: a query
+// parameter's '&', '#', '%' and '+', and in a path also '?', ';' and '/'.
 bool needsEncoding(unsigned char c, TermPlace place) {
-    if (c < 0x20 || c >= 0x7F) {
-        return true;
-    }
     switch (c) {
-        case '"':
-        case '<':
-        case '>':
-        case '\\':
-        case '^':
-        case '`':
-        case '{':
-        case '|':
-        case '}':
         case '&':
         case '#':
         case '%':
@@ -30,7 +21,7 @@ bool needsEncoding(unsigned char c, TermPlace place) {
         case '/':
             return place == TermPlace::kPath;
         default:
-            return false;
+            return mustEscapeInUrl(c);
     }
 }
 
