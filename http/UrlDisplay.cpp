@@ -147,17 +147,3 @@ std::string urlForDisplay(std::string_view url) {
 std::string nameForDisplay(std::string_view escaped) {
     return decodePart(escaped, Unescape::AllButControls);
 }
-
-std::string documentNameForDisplay(std::string_view url) {
-    return nameForDisplay(rawDocumentName(url));
-}
-
-std::string_view rawDocumentName(std::string_view url) {
-    const std::string_view path = splitUrl(url).path;
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view rawHost(std::string_view url) {
-    return splitUrl(url).host;
-}

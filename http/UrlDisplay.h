@@ -15,17 +15,10 @@
 // it came. Returns UTF-8.
 std::string urlForDisplay(std::string_view url);
 
-// The document's name: the URL's last path segment (text after the last '/'; query and
-// fragment don't count) with every escape decoded but those of control characters, read
-// as UTF-8 or code page 949 as above. Returns UTF-8.
-std::string documentNameForDisplay(std::string_view url);
-
-// The same decoding for one piece of text already cut out of a URL (a path segment).
+// The name of a document as a user reads it, from one piece of text cut out of a URL (a
+// path segment): every escape decoded but those of control characters, read as UTF-8 or
+// code page 949 as above. Returns UTF-8.
 std::string nameForDisplay(std::string_view escaped);
 
 // A host name in its Unicode form ("xn--" labels decoded); anything else unchanged.
 std::string hostForDisplay(std::string_view host);
-
-// The URL's last path segment and host exactly as they stand in `url` (no decoding).
-std::string_view rawDocumentName(std::string_view url);
-std::string_view rawHost(std::string_view url);

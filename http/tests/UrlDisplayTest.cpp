@@ -45,35 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"http://[::1]:80/%EA%B0%80", "http://[::1]:80/가"}));
 
 struct NameCase {
-    std::string url;
+    std::string segment;
     std::string name;
 };
 
 class DocumentName : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(DocumentName, IsTheLastSegmentDecoded) {
-    EXPECT_EQ(documentNameForDisplay(GetParam().url), GetParam().name) << GetParam().url;
+TEST_P(DocumentName, IsTheSegmentDecoded) {
+    EXPECT_EQ(nameForDisplay(GetParam().segment), GetParam().name) << GetParam().segment;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocumentName,
-    ::testing::Values(NameCase{"http://h/d/%EA%B3%84%ED%9A%8D%20%EC%95%88.hwp?x=%2F#f",
-                               "계획 안.hwp"},
-                      NameCase{"http://h/d/%B0%E8%C8%B9.hwp", "계획.hwp"},
-                      NameCase{"http://h/\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.pdf", "보고서.pdf"},
+    ::testing::Values(NameCase{"%EA%B3%84%ED%9A%8D%20%EC%95%88.hwp", "계획 안.hwp"},
+                      NameCase{"%B0%E8%C8%B9.hwp", "계획.hwp"},
+                      NameCase{"\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.pdf", "보고서.pdf"},
                       // Code page 949 bytes as the raw path of a page in that charset.
-                      NameCase{"http://h/\xBA\xB8\xB0\xED\xBC\xAD.pdf", "보고서.pdf"},
-                      NameCase{"http://h/get.doc/123", "123"},
-                      NameCase{"http://h/100%25%20sure.pdf", "100% sure.pdf"},
+                      NameCase{"\xBA\xB8\xB0\xED\xBC\xAD.pdf", "보고서.pdf"},
+                      NameCase{"123", "123"}, NameCase{"100%25%20sure.pdf", "100% sure.pdf"},
                       // A control character is never decoded into a name.
-                      NameCase{"http://h/a%0Ab%7F.pdf", "a%0Ab%7F.pdf"},
-                      NameCase{"http://h/%FF.pdf", "%FF.pdf"}, NameCase{"http://h/", ""},
-                      NameCase{"http://h", ""}, NameCase{"report.hwp", "report.hwp"}));
+                      NameCase{"a%0Ab%7F.pdf", "a%0Ab%7F.pdf"}, NameCase{"%FF.pdf", "%FF.pdf"},
+                      NameCase{"", ""}, NameCase{"report.hwp", "report.hwp"}));
 
-TEST(UrlDisplay, RawPiecesAreCutWithoutDecoding) {
-    EXPECT_EQ(rawDocumentName("http://xn--3e0b707e.kr/d/%EA%B0%80.pdf?a/b"), "%EA%B0%80.pdf");
-    EXPECT_EQ(rawHost("http://u@xn--3e0b707e.kr:81/x"), "xn--3e0b707e.kr");
-    EXPECT_EQ(rawHost("/no/host"), "");
+TEST(UrlDisplay, HostsShowInTheirUnicodeForm) {
     EXPECT_EQ(hostForDisplay("www.xn--3e0b707e.kr"), "www.한국.kr");
     EXPECT_EQ(hostForDisplay("example.com"), "example.com");
 }

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DocumentFindTest,
     ::testing::Values(
         FindCase{"escaped UTF-8", "http://h/d/%EA%B3%84%ED%9A%8D.hwp", "", "계획.hwp", "hwp", "h"},
+        FindCase{"a query and fragment holding '/'", "http://h/d/%EA%B3%84%ED%9A%8D.hwp?x=a/b#f/g",
+                 "", "계획.hwp", "hwp", "h"},
         FindCase{"escaped code page 949", "http://h/%B0%E8%C8%B9.HWP?a=1", "", "계획.HWP", "HWP",
                  "h"},
         FindCase{"a space", "http://h/%ED%9A%8C%EC%9D%98%20%EB%A1%9D.docx", "", "회의 록.docx",
