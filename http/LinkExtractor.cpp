@@ -172,13 +172,11 @@ std::string cp949ToUtf8(std::string_view raw) {
             continue;
         }
         const bool lead = platform::isAnsiLeadByte(b) && i + 1 < raw.size();
-        if (lead) {
-            const std::string c = platform::ansiToUtf8(raw.substr(i, 2));
-            if (!c.empty() && c.find('?') == std::string::npos) {
-                out += c;
-                i += 2;
-                continue;
-            }
+        std::string c;
+        if (lead && platform::wholeAnsiToUtf8(raw.substr(i, 2), c)) {
+            out += c;
+            i += 2;
+            continue;
         }
         out += kReplacement;
         // An ASCII byte after a bad lead is read again on its own.
