@@ -1,6 +1,5 @@
 #include "websearch/ContentDisposition.h"
 
-#include "http/PageCharset.h"
 #include "platform/Ascii.h"
 #include "platform/Percent.h"
 #include "platform/Text.h"
