@@ -49,7 +49,7 @@ void Url::parse(std::string text) {
     if (colon == std::string_view::npos) {
         scheme.clear();
     } else {
-        scheme = platform::lowerAsciiText(s.substr(0, colon));
+        platform::assignLowerAscii(scheme, s.substr(0, colon));
         s = s.substr(colon + 1);
     }
     host.clear();
@@ -63,7 +63,7 @@ void Url::parse(std::string text) {
             port = parsePort(hostPart.substr(portColon + 1));
             hostPart = hostPart.substr(0, portColon);
         }
-        host = platform::lowerAsciiText(hostPart);
+        platform::assignLowerAscii(host, hostPart);
     }
     path.assign(s);
     if (!host.empty() && path.empty()) {

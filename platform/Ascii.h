@@ -26,12 +26,18 @@ constexpr int hexDigitValue(char c) {
     return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
-// text with 'A'..'Z' in lower case, every other byte as it is.
-inline std::string lowerAsciiText(std::string_view text) {
-    std::string out(text);
+// out becomes text with 'A'..'Z' in lower case, every other byte as it is; out keeps its
+// room, so a record parsed again allocates nothing here.
+inline void assignLowerAscii(std::string& out, std::string_view text) {
+    out.assign(text);
     for (char& c : out) {
         c = lowerAscii(c);
     }
+}
+
+inline std::string lowerAsciiText(std::string_view text) {
+    std::string out;
+    assignLowerAscii(out, text);
     return out;
 }
 
