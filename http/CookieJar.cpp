@@ -5,6 +5,8 @@
 #include "platform/Ascii.h"
 #include "platform/Clock.h"
 
+namespace http {
+
 namespace {
 
 // Fields are read with at most this many digits, so no date text can overflow the sum.
@@ -240,3 +242,5 @@ std::vector<std::pair<std::string, Cookie>> CookieJar::cookies() {
     platform::ScopedLock hold(m_lock);
     return {m_cookies.begin(), m_cookies.end()};
 }
+
+}  // namespace http

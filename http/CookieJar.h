@@ -13,6 +13,8 @@
 #include "http/Url.h"
 #include "platform/Sync.h"
 
+namespace http {
+
 // Attributes are kept exactly as read, untrimmed.
 struct Cookie {
     std::string value;
@@ -80,3 +82,5 @@ private:
     void enforceBounds(std::string_view domain);
     platform::CriticalSection m_lock;
 };
+
+}  // namespace http

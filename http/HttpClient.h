@@ -18,6 +18,8 @@
 #include "http/Url.h"
 #include "platform/Tls.h"
 
+namespace http {
+
 inline constexpr const char* kErrorRedirectLoop = "redirection looping!!!";
 inline constexpr const char* kErrorTooManyRedirects = "too many redirections!!!";
 inline constexpr const char* kErrorBadUrl = "invalid URL!!!";
@@ -74,3 +76,5 @@ private:
     // never touches it.
     std::unique_ptr<platform::tls::Context> m_tlsContext;
 };
+
+}  // namespace http

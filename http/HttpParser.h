@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace http {
+
 class HttpParser {
 public:
     static constexpr size_t kDefaultBodyLimit = size_t{32} << 20;
@@ -122,3 +124,5 @@ private:
     uint32_t m_sizeValue = 0;
     size_t m_sizeLineBytes = 0;
 };
+
+}  // namespace http

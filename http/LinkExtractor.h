@@ -13,6 +13,8 @@
 
 #include "http/PageCharset.h"
 
+namespace http {
+
 class LinkExtractor {
 public:
     // Replaces links and baseHref with those of the page, whose bytes are in charset; always
@@ -31,3 +33,5 @@ public:
     // tag's name, 2 inside a comment.
     int32_t state = 0;
 };
+
+}  // namespace http

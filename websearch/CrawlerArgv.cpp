@@ -55,10 +55,10 @@ bool CrawlerArgv::apply(std::string arg) {
             break;
         case 1:
             // A seed that names its scheme keeps it; any other is taken as plain http.
-            seed =
-                Url(startsWithNoCase(value, 0, "http://") || startsWithNoCase(value, 0, "https://")
-                        ? value
-                        : "http://" + value);
+            seed = http::Url(startsWithNoCase(value, 0, "http://") ||
+                                     startsWithNoCase(value, 0, "https://")
+                                 ? value
+                                 : "http://" + value);
             break;
         case 3: {
             FsPath path(value);

@@ -49,7 +49,7 @@ public:
     int32_t qlimit = 0;
     int32_t timeout = 2;
     int32_t sock = 10;
-    Url seed;
+    http::Url seed;
     // 0 selects the breadth-first queue; no option sets it.
     int32_t queueKind = 0;
     FsPath output;

@@ -21,7 +21,7 @@ bool needsEncoding(unsigned char c, TermPlace place) {
         case '/':
             return place == TermPlace::kPath;
         default:
-            return mustEscapeInUrl(c);
+            return http::mustEscapeInUrl(c);
     }
 }
 

@@ -52,7 +52,7 @@ std::string webOutputDir() {
 
 bool isEngineHost(const WebConfig& config, const std::string& host) {
     for (const std::string& domain : config.engineDomains) {
-        if (!domain.empty() && sameHost(host, domain)) {
+        if (!domain.empty() && http::sameHost(host, domain)) {
             return true;
         }
     }

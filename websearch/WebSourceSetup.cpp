@@ -23,9 +23,9 @@ void WebSourceSetup::open(const std::vector<std::string>& optionList) {
     }
     guard = std::make_unique<QueueGuard>();
     guard->queue = queue.get();
-    cookieJar = std::make_unique<CookieJar>();
-    hostCache = std::make_unique<HostCache>();
-    client = std::make_unique<HttpClient>(cookieJar.get(), hostCache.get(), options.timeout);
+    cookieJar = std::make_unique<http::CookieJar>();
+    hostCache = std::make_unique<http::HostCache>();
+    client = std::make_unique<http::HttpClient>(cookieJar.get(), hostCache.get(), options.timeout);
 }
 
 void WebSourceSetup::close() {

@@ -38,9 +38,9 @@ public:
     std::unique_ptr<platform::Semaphore> cycleSem;
     std::unique_ptr<BfsQ> queue;  // none unless queueKind is 0
     std::unique_ptr<QueueGuard> guard;
-    std::unique_ptr<CookieJar> cookieJar;
-    std::unique_ptr<HostCache> hostCache;
-    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<http::CookieJar> cookieJar;
+    std::unique_ptr<http::HostCache> hostCache;
+    std::unique_ptr<http::HttpClient> client;
 };
 
 // The option list of the form-site source.

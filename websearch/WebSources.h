@@ -16,7 +16,7 @@
 void runCrawl(WebSourceSetup& setup, SearchSink* sink, const std::function<bool()>& keepGoing);
 
 // Fetches one form-site search for term and publishes its items.
-void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow& row,
+void readFormSiteResults(http::HttpClient& client, SearchSink* sink, const FormSiteRow& row,
                          const std::string& term);
 
 // The three web sources, each a whole thread body: set-up, requests, teardown, and the

@@ -4,6 +4,8 @@
 
 #include "websearch/WebConfig.h"
 
+using namespace http;
+
 namespace {
 
 std::vector<std::string> queued(BfsQ& q) {

@@ -6,6 +6,8 @@
 
 #include "http/Url.h"
 
+using namespace http;
+
 namespace {
 
 TEST(WebConfig, ShippedValuesAreTheConstants) {

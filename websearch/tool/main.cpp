@@ -37,7 +37,7 @@ constexpr int kExitSeedFailed = 3;
 const char* const kToolDefaults[] = {"-qlimit:100000", "-timeout:2", "-sock:1"};
 
 void printHelp() {
-    const std::string seed = CrawlerArgv().seed.compose(kPartAll);
+    const std::string seed = CrawlerArgv().seed.compose(http::kPartAll);
     std::printf(
         "usage: trawlix-crawl [-name:value]...\n"
         "Crawls the web breadth-first from a seed page, three links deep, and prints each\n"
@@ -119,7 +119,7 @@ public:
         if (!outputFailed()) {
             // The client gives no text for a connect that was refused or not answered in
             // time; its failure is still a failure to connect.
-            const std::string reason = errorText.empty() ? kErrorConnect : errorText;
+            const std::string reason = errorText.empty() ? http::kErrorConnect : errorText;
             std::fputs(
                 ("fetch failed: " + printable(url) + ": " + printable(reason) + "\n").c_str(),
                 stderr);
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         return kExitArguments;
     }
     ConsoleSink sink;
-    sink.setSeed(setup.options.seed.compose(kPartAll));
+    sink.setSeed(setup.options.seed.compose(http::kPartAll));
     if (setup.queue) {
         runCrawl(setup, &sink, [&sink] { return sink.keepGoing(); });
     }
