@@ -15,15 +15,18 @@
 #include "app/state/SearchState.h"
 #include "platform/qt/Dialog.h"
 
+class QLabel;
+namespace platform {
+class CListView;
+}
+
+namespace trawlix {
+
 class CButtonST;
 class CEditTrans;
 class CNoFlickerStatic;
 class CPictureEx;
 class CWinXPButtonST;
-class QLabel;
-namespace platform {
-class CListView;
-}
 
 // Control ids of template 102.
 enum : int {
@@ -140,3 +143,5 @@ private:
 
 // Makes the embedded resources (res/) available; call once before the first dialog.
 void InitTrawlixResources();
+
+}  // namespace trawlix

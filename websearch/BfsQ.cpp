@@ -1,5 +1,7 @@
 #include "websearch/BfsQ.h"
 
+namespace trawlix {
+
 BfsQ::BfsQ(int32_t qlimit, const http::Url& seed) : QManager(qlimit) {
     // In the form links are recorded in, so that a link back to the seed is known.
     const http::Url ascii = http::toAsciiForm(seed);
@@ -43,3 +45,5 @@ void BfsQ::push(const std::string& text) {
 void BfsQ::pushFront(const std::string& text, int32_t depth) {
     queue.emplace_front(text, depth);
 }
+
+}  // namespace trawlix

@@ -5,6 +5,8 @@
 
 #include "websearch/QManager.h"
 
+namespace trawlix {
+
 class BfsQ : public QManager {
 public:
     // The seed is the first entry and the first visited URL; it keeps its depth.
@@ -21,3 +23,5 @@ public:
 
     std::deque<http::Url> queue;
 };
+
+}  // namespace trawlix

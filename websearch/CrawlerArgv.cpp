@@ -6,6 +6,8 @@
 #include "platform/Ascii.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 using platform::lenientDecimal;
@@ -85,3 +87,5 @@ bool CrawlerArgv::apply(std::string arg) {
     }
     return true;
 }
+
+}  // namespace trawlix

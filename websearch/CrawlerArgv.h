@@ -9,6 +9,8 @@
 #include "http/Url.h"
 #include "websearch/FsPath.h"
 
+namespace trawlix {
+
 // The generic option parser: syntax and table lookup; no data of its own.
 class Argv {
 public:
@@ -56,3 +58,5 @@ public:
     FsPath filetype;
     FsPath searchtext;
 };
+
+}  // namespace trawlix

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace trawlix {
+
 class FsPath {
 public:
     FsPath() = default;
@@ -23,3 +25,5 @@ public:
     int32_t forwardSlash = 1;
     int32_t kind = 0;
 };
+
+}  // namespace trawlix

@@ -9,6 +9,8 @@
 #include "websearch/ContentDisposition.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 // Tested in this order; the first hit suffices.
@@ -181,3 +183,5 @@ void HttpSocketThread::pause(uint32_t ms) {
             static_cast<uint32_t>(std::min<int64_t>(10, deadline - platform::steadyMs())));
     }
 }
+
+}  // namespace trawlix

@@ -17,6 +17,8 @@
 #include "websearch/QueueGuard.h"
 #include "websearch/SearchSink.h"
 
+namespace trawlix {
+
 // "[웹] " in code page 949: the start of the web status line.
 inline constexpr const char* kWebStatusPrefix = "[\xC0\xA5] ";
 // Links of pages at this depth or deeper are not followed.
@@ -80,3 +82,5 @@ private:
     // Kept from the options; the document test does not consult them.
     FsPath m_output, m_filetype, m_searchtext;
 };
+
+}  // namespace trawlix

@@ -5,6 +5,8 @@
 #include "platform/Text.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 // A link as a browser's URL parser takes it: blanks and controls around it dropped, tabs
@@ -90,3 +92,5 @@ bool QManager::record(const http::Url& url, bool mayQueueLater) {
 bool QManager::markQueued(const http::Url& url) {
     return visited.insert(url).second || m_recordedOnly.erase(url) != 0;
 }
+
+}  // namespace trawlix

@@ -12,6 +12,8 @@
 #include "http/PageCharset.h"
 #include "http/Url.h"
 
+namespace trawlix {
+
 inline constexpr const char* kErrorQueueEmpty = "Q is empty!!!";
 
 class QManager {
@@ -62,3 +64,5 @@ private:
     // still queues it.
     std::set<http::Url> m_recordedOnly;
 };
+
+}  // namespace trawlix

@@ -8,6 +8,8 @@
 #include "platform/Sync.h"
 #include "websearch/QManager.h"
 
+namespace trawlix {
+
 struct QueueGuard {
     platform::CriticalSection lock;
     QManager* queue = nullptr;  // owned by the source; every use under lock
@@ -45,3 +47,5 @@ private:
 
 // Held for the post-fetch part of a crawl cycle and for the end-of-cycle signal.
 extern platform::CriticalSection g_crawlLock;
+
+}  // namespace trawlix

@@ -6,6 +6,8 @@
 
 #include "http/Url.h"
 
+namespace trawlix {
+
 namespace {
 
 std::mutex g_configMutex;
@@ -58,3 +60,5 @@ bool isEngineHost(const WebConfig& config, const std::string& host) {
     }
     return false;
 }
+
+}  // namespace trawlix

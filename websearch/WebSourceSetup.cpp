@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 WebSourceSetup::WebSourceSetup() = default;
 
 WebSourceSetup::~WebSourceSetup() {
@@ -90,3 +92,5 @@ std::string engineUrlTemplate(const std::string& engineOrigin) {
 std::string torrentUrlTemplate(const std::string& torrentOrigin) {
     return torrentOrigin + "/search/all/%s/c/d/1/?fmt=rss";
 }
+
+}  // namespace trawlix

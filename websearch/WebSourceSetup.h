@@ -18,6 +18,8 @@
 #include "websearch/SearchSink.h"
 #include "websearch/TermEncoding.h"
 
+namespace trawlix {
+
 inline constexpr const char* kErrorSemaphore = "fail to create semaphore";
 
 class WebSourceSetup {
@@ -62,3 +64,5 @@ std::string withTerm(const std::string& urlTemplate, const std::string& encodedT
 // The engine's result-page template and the torrent feed's seed template, for a host.
 std::string engineUrlTemplate(const std::string& engineOrigin);
 std::string torrentUrlTemplate(const std::string& torrentOrigin);
+
+}  // namespace trawlix

@@ -5,6 +5,8 @@
 #include "websearch/HttpSocketThread.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 // A source's body between its set-up and its end. Whatever goes wrong in it (an option
@@ -123,3 +125,5 @@ int32_t runTorrentSource(SearchSink* sink) {
         }
     });
 }
+
+}  // namespace trawlix

@@ -11,6 +11,8 @@
 #include "websearch/SearchSink.h"
 #include "websearch/WebSourceSetup.h"
 
+namespace trawlix {
+
 // Runs one crawl worker over the set-up's queue, paced cycle by cycle, until the crawl has
 // run dry or keepGoing turns false; returns when the worker has ended.
 void runCrawl(WebSourceSetup& setup, SearchSink* sink, const std::function<bool()>& keepGoing);
@@ -24,3 +26,5 @@ void readFormSiteResults(http::HttpClient& client, SearchSink* sink, const FormS
 int32_t runEngineSource(SearchSink* sink);
 int32_t runFormSource(SearchSink* sink);
 int32_t runTorrentSource(SearchSink* sink);
+
+}  // namespace trawlix

@@ -1,5 +1,7 @@
 #include "app/state/SearchControl.h"
 
+namespace trawlix {
+
 std::unique_ptr<platform::Thread> g_engineThread;
 std::unique_ptr<platform::Thread> g_localThread;
 std::unique_ptr<platform::Thread> g_torrentThread;
@@ -83,3 +85,5 @@ bool SearchDisplayRunning() {
     platform::ScopedLock lock(g_searchLock);
     return g_engineRunning || g_localRunning || g_torrentRunning;
 }
+
+}  // namespace trawlix

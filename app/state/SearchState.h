@@ -24,6 +24,8 @@
 
 #include "platform/Sync.h"
 
+namespace trawlix {
+
 // One find. All strings are narrow (code page 949).
 struct SearchResult {
     std::string name;      // list column 0
@@ -174,3 +176,5 @@ private:
 int32_t AddResult(const SearchHandle& handle, const SearchResult& result);
 // The same, moving the worker's record in (a walk adds many and keeps none).
 int32_t AddResult(const SearchHandle& handle, SearchResult&& result);
+
+}  // namespace trawlix

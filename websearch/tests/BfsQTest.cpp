@@ -4,6 +4,8 @@
 
 #include "websearch/WebConfig.h"
 
+using namespace trawlix;
+
 using namespace http;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "websearch/tests/RecordingSink.h"
 #include "websearch/tests/TestSite.h"
 
+using namespace trawlix;
+
 using namespace http;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "http/Url.h"
 
+using namespace trawlix;
+
 using namespace http;
 
 namespace {
