@@ -131,10 +131,13 @@ private:
     platform::CListView* m_listResults = nullptr;
     CPictureEx* m_picBusy = nullptr;
     QLabel* m_stcFrame = nullptr;
+    // Kept from the original layout; used by its id, nothing reads it.
     QLabel* m_stcBusy = nullptr;
     CNoFlickerStatic* m_stcLocalStatus = nullptr;
+    // Kept from the original layout; used by its id, nothing reads it.
     QLabel* m_stcWebStatus = nullptr;
     QLabel* m_stcSummary = nullptr;
+    // Kept from the original layout; used by its id, nothing reads it.
     QLabel* m_stcLogo = nullptr;
     QLabel* m_stcIntro = nullptr;
     CButtonST* m_chkExcludeLocal = nullptr;

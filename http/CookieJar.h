@@ -21,7 +21,7 @@ struct Cookie {
     std::string expires;  // read only when a Cookie header is built
     std::string path;
     std::string domain;
-    std::string secure;  // the text read for "secure="; stored and replaced, read by no rule
+    std::string secure;  // the "secure=" text, kept from the original layout; nothing reads it
     // Set with the Secure flag: kept only from an https response, sent only over https.
     bool secureOnly = false;
     // When the cookie was last set, counted per jar: the bounds drop the oldest first.

@@ -58,7 +58,8 @@ public:
     HostCache* hostCache;  // not owned
     CookieJar* cookieJar;  // not owned
     HttpParser parser;     // the response of the last exchange
-    // Given by the crawl options and kept for them; the waits are set by waits.
+    // The crawl's -timeout option, kept from the original layout; nothing reads it (the
+    // waits are set by waits).
     int32_t timeoutSeconds;
     std::string errorText;
     // The URLs (kPartAll) requested during the current fetch.

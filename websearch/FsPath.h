@@ -23,7 +23,7 @@ public:
     std::string text;
     // 1: the separator is '/'; 0: it is '\'.
     int32_t forwardSlash = 1;
-    int32_t kind = 0;
+    int32_t kind = 0;  // always 0; kept from the original layout, nothing reads it
 };
 
 }  // namespace trawlix

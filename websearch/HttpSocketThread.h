@@ -79,7 +79,7 @@ private:
     http::HostCache* m_hostCache;
     int32_t m_timeout;
     SearchSink* m_dialog;
-    // Kept from the options; the document test does not consult them.
+    // Copies of the crawl options, kept from the original layout; nothing reads them.
     FsPath m_output, m_filetype, m_searchtext;
 };
 

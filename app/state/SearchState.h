@@ -32,7 +32,7 @@ struct SearchResult {
     std::string type;      // list column 1
     std::string target;    // what a double-click opens (full local path or URL)
     std::string location;  // list column 2
-    int32_t reserved = 0;  // always 0
+    int32_t reserved = 0;  // always 0; kept from the original layout, nothing reads it
     // The exact bytes of a local path as the file system holds them (UTF-8 or not),
     // for opening a file whose name has no code page 949 form. Empty: open `target`.
     std::string exactTarget;
