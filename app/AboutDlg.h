@@ -3,8 +3,12 @@
 
 #include "platform/qt/Dialog.h"
 
+namespace trawlix {
+
 class CAboutDlg : public platform::CDialogBase {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
+
+}  // namespace trawlix

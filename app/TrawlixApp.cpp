@@ -6,6 +6,8 @@
 #include "app/TrawlixTexts.h"
 #include "platform/qt/Translations.h"
 
+namespace trawlix {
+
 int CTrawlixApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kTextProgramName));
@@ -19,3 +21,5 @@ int CTrawlixApp::Run(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace trawlix

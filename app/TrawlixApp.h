@@ -2,8 +2,12 @@
 // the program ends when the dialog ends.
 #pragma once
 
+namespace trawlix {
+
 class CTrawlixApp {
 public:
     // Returns the process exit code (0).
     int Run(int argc, char** argv);
 };
+
+}  // namespace trawlix

@@ -8,6 +8,8 @@
 #include "controls/CWinXPButtonST.h"
 #include "platform/qt/ControlFactory.h"
 
+namespace trawlix {
+
 namespace {
 
 QString textOf(const platform::ControlSpec& desc) {
@@ -58,3 +60,5 @@ QWidget* CreateTrawlixControl(const platform::ControlSpec& desc, QWidget* parent
     w->setFocusPolicy(desc.has("tabstop") ? Qt::StrongFocus : Qt::NoFocus);
     return w;
 }
+
+}  // namespace trawlix

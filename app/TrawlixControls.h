@@ -6,4 +6,8 @@
 
 #include "platform/qt/Layout.h"
 
+namespace trawlix {
+
 QWidget* CreateTrawlixControl(const platform::ControlSpec& desc, QWidget* parent);
+
+}  // namespace trawlix

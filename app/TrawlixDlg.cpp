@@ -25,8 +25,16 @@
 #include "platform/qt/Shell.h"
 #include "websearch/Sources.h"
 
-void InitTrawlixResources() {
+// Qt's resource initialiser is a global function: it cannot be named from inside a
+// namespace.
+static void initTrawlixQrc() {
     Q_INIT_RESOURCE(trawlix);
+}
+
+namespace trawlix {
+
+void InitTrawlixResources() {
+    initTrawlixQrc();
 }
 
 namespace {
@@ -561,3 +569,5 @@ void CTrawlixDlg::paintEvent(QPaintEvent*) {
                      m_bmpBackground);
     }
 }
+
+}  // namespace trawlix

@@ -15,15 +15,18 @@
 #include "app/state/SearchState.h"
 #include "platform/qt/Dialog.h"
 
+class QLabel;
+namespace platform {
+class CListView;
+}
+
+namespace trawlix {
+
 class CButtonST;
 class CEditTrans;
 class CNoFlickerStatic;
 class CPictureEx;
 class CWinXPButtonST;
-class QLabel;
-namespace platform {
-class CListView;
-}
 
 // Control ids of template 102.
 enum : int {
@@ -128,10 +131,13 @@ private:
     platform::CListView* m_listResults = nullptr;
     CPictureEx* m_picBusy = nullptr;
     QLabel* m_stcFrame = nullptr;
+    // Kept from the original layout; used by its id, nothing reads it.
     QLabel* m_stcBusy = nullptr;
     CNoFlickerStatic* m_stcLocalStatus = nullptr;
+    // Kept from the original layout; used by its id, nothing reads it.
     QLabel* m_stcWebStatus = nullptr;
     QLabel* m_stcSummary = nullptr;
+    // Kept from the original layout; used by its id, nothing reads it.
     QLabel* m_stcLogo = nullptr;
     QLabel* m_stcIntro = nullptr;
     CButtonST* m_chkExcludeLocal = nullptr;
@@ -140,3 +146,5 @@ private:
 
 // Makes the embedded resources (res/) available; call once before the first dialog.
 void InitTrawlixResources();
+
+}  // namespace trawlix

@@ -1,6 +1,8 @@
 // The texts the Trawlix windows show (UTF-8; they become QString at the window edge).
 #pragma once
 
+namespace trawlix {
+
 inline constexpr char kTextTitle[] = "트롤릭스";
 inline constexpr char kTextSearch[] = "검색";
 inline constexpr char kTextStopSearch[] = "검색중지";
@@ -21,3 +23,5 @@ inline constexpr char kTextAboutItem[] = "Trawlix 정보(&A)...";
 inline constexpr char kTextProgramName[] = "Trawlix";
 // The profile key the framework is given; nothing is ever stored under it.
 inline constexpr char kTextProfileKey[] = "로컬 응용 프로그램 마법사에서 생성된 응용 프로그램";
+
+}  // namespace trawlix

@@ -12,10 +12,10 @@
 namespace {
 
 void fetchPage(benchmark::State& state, const std::string& url) {
-    CookieJar jar;
-    HostCache cache;
-    HttpClient client(&jar, &cache, 2);
-    const Url u(url);
+    http::CookieJar jar;
+    http::HostCache cache;
+    http::HttpClient client(&jar, &cache, 2);
+    const http::Url u(url);
     size_t bytes = 0;
     for (auto _ : state) {
         if (!client.fetch(u)) {

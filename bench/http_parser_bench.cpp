@@ -79,11 +79,11 @@ std::string chunkedResponse() {
 }
 
 // Feeds the response in pieces, by state, as the receive loop hands them over.
-void feed(HttpParser& parser, std::string_view response, size_t piece) {
+void feed(http::HttpParser& parser, std::string_view response, size_t piece) {
     for (size_t at = 0; at < response.size(); at += piece) {
         const char* begin = response.data() + at;
         const char* end = begin + std::min(piece, response.size() - at);
-        if (parser.state == HttpParser::kInBody) {
+        if (parser.state == http::HttpParser::kInBody) {
             parser.feedBody(begin, end);
         } else {
             parser.feedHeaders(begin, end);
@@ -92,7 +92,7 @@ void feed(HttpParser& parser, std::string_view response, size_t piece) {
 }
 
 void run(benchmark::State& state, const std::string& response, size_t piece) {
-    HttpParser parser;
+    http::HttpParser parser;
     const auto once = [&] {
         parser.reset();
         feed(parser, response, piece);

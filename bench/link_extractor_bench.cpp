@@ -120,8 +120,8 @@ size_t countOpenings(const std::string& page) {
 }
 
 void run(benchmark::State& state, const std::string& page) {
-    const PageCharset charset = detectPageCharset(page, "text/html");
-    LinkExtractor x;
+    const http::PageCharset charset = http::detectPageCharset(page, "text/html");
+    http::LinkExtractor x;
     for (auto _ : state) {
         x.extract(page.data(), page.size(), charset);
         benchmark::DoNotOptimize(x.links.data());

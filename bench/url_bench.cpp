@@ -81,7 +81,7 @@ std::vector<std::string> relativeUrls() {
 
 void BM_Parse(benchmark::State& state) {
     std::vector<std::string> texts = absoluteUrls();
-    Url u;
+    http::Url u;
     for (auto _ : state) {
         for (const std::string& t : texts) {
             u.parse(t);
@@ -95,13 +95,13 @@ void BM_Parse(benchmark::State& state) {
 }
 
 void BM_ComposeAll(benchmark::State& state) {
-    std::vector<Url> urls;
+    std::vector<http::Url> urls;
     for (const std::string& t : absoluteUrls()) {
         urls.emplace_back(t);
     }
     for (auto _ : state) {
-        for (const Url& u : urls) {
-            benchmark::DoNotOptimize(u.compose(kPartAll));
+        for (const http::Url& u : urls) {
+            benchmark::DoNotOptimize(u.compose(http::kPartAll));
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations() * urls.size()));
@@ -113,13 +113,13 @@ void BM_ComposeAll(benchmark::State& state) {
 void BM_Resolve(benchmark::State& state) {
     const std::vector<std::string> baseTexts = absoluteUrls();
     const std::vector<std::string> relativeTexts = relativeUrls();
-    std::vector<Url> bases;
+    std::vector<http::Url> bases;
     for (const std::string& t : baseTexts) {
         bases.emplace_back(t);
     }
     auto resolveAll = [&] {
         for (size_t i = 0; i < kCount; ++i) {
-            const Url resolved = resolveUrl(bases[i], Url(relativeTexts[i]));
+            const http::Url resolved = http::resolveUrl(bases[i], http::Url(relativeTexts[i]));
             benchmark::DoNotOptimize(resolved.path.data());
         }
     };
@@ -127,7 +127,7 @@ void BM_Resolve(benchmark::State& state) {
         resolveAll();
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kCount));
-    Url reused;
+    http::Url reused;
     benchratio::reportRatio(state, resolveAll, [&] {
         for (const std::string& t : baseTexts) {
             reused.parse(t);
@@ -137,7 +137,7 @@ void BM_Resolve(benchmark::State& state) {
     state.counters["ratio_reused"] = state.counters["ratio"];
     benchratio::reportRatio(state, resolveAll, [&] {
         for (const std::string& t : baseTexts) {
-            const Url parsed(t);
+            const http::Url parsed(t);
             benchmark::DoNotOptimize(parsed.path.data());
         }
     });
@@ -151,13 +151,14 @@ void BM_Resolve(benchmark::State& state) {
 void BM_ResolveToAscii(benchmark::State& state) {
     const std::vector<std::string> baseTexts = absoluteUrls();
     const std::vector<std::string> relativeTexts = relativeUrls();
-    std::vector<Url> bases;
+    std::vector<http::Url> bases;
     for (const std::string& t : baseTexts) {
         bases.emplace_back(t);
     }
     for (auto _ : state) {
         for (size_t i = 0; i < kCount; ++i) {
-            const Url resolved = toAsciiForm(resolveUrl(bases[i], Url(relativeTexts[i])));
+            const http::Url resolved =
+                http::toAsciiForm(http::resolveUrl(bases[i], http::Url(relativeTexts[i])));
             benchmark::DoNotOptimize(resolved.path.data());
         }
     }
@@ -169,13 +170,13 @@ void BM_ResolveToAscii(benchmark::State& state) {
 
 // The crawl queue's visited set: ordered by composed text.
 void BM_VisitedSetInsert(benchmark::State& state) {
-    std::vector<Url> urls;
+    std::vector<http::Url> urls;
     for (const std::string& t : absoluteUrls()) {
         urls.emplace_back(t);
     }
     for (auto _ : state) {
-        std::set<Url> visited;
-        for (const Url& u : urls) {
+        std::set<http::Url> visited;
+        for (const http::Url& u : urls) {
             visited.insert(u);
         }
         benchmark::DoNotOptimize(visited.size());

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace controls {
+namespace trawlix::controls {
 
 namespace {
 
@@ -94,4 +94,4 @@ void drawMaskedFace(QImage& dest, QPoint at, const MaskedFace& face) {
     }
 }
 
-}  // namespace controls
+}  // namespace trawlix::controls

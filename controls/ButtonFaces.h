@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPoint>
 
-namespace controls {
+namespace trawlix::controls {
 
 // The colour lightened by one amount added to red, green and blue alike: 30, or less so
 // that none of the three passes 255.
@@ -39,4 +39,4 @@ MaskedFace buildMaskedFace(const QImage& face, QRgb transparent);
 // dest must be in QImage::Format_ARGB32_Premultiplied.
 void drawMaskedFace(QImage& dest, QPoint at, const MaskedFace& face);
 
-}  // namespace controls
+}  // namespace trawlix::controls

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QStyle>
 
+namespace trawlix {
+
 namespace {
 
 QColor sysColor(QPalette::ColorRole role) {
@@ -463,3 +465,5 @@ void CButtonST::paintEvent(QPaintEvent*) {
     QPainter screen(this);
     screen.drawImage(0, 0, buffer);
 }
+
+}  // namespace trawlix

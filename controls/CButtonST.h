@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace trawlix {
+
 class CButtonST : public QPushButton {
     Q_OBJECT
 
@@ -155,3 +157,5 @@ private:
     bool m_hasIcons = false;
     bool m_hasBitmaps = false;
 };
+
+}  // namespace trawlix

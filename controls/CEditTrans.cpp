@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPalette>
 
+namespace trawlix {
+
 namespace {
 
 CEditTrans::NativeInputSwitch& nativeInputSwitch() {
@@ -100,3 +102,5 @@ void CEditTrans::paintEvent(QPaintEvent* event) {
     p.fillRect(m_bandTop, window);
     p.fillRect(m_bandBottom, window);
 }
+
+}  // namespace trawlix

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace trawlix {
+
 class CEditTrans : public QLineEdit {
     Q_OBJECT
 
@@ -48,3 +50,5 @@ private:
     QRect m_bandTop;
     QRect m_bandBottom;
 };
+
+}  // namespace trawlix

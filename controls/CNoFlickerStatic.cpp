@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+namespace trawlix {
+
 CNoFlickerStatic::CNoFlickerStatic(QWidget* parent) : QLabel(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setTextFormat(Qt::PlainText);  // a path is never markup
@@ -30,3 +32,5 @@ void CNoFlickerStatic::paintEvent(QPaintEvent*) {
     QPainter screen(this);
     screen.drawImage(0, 0, buffer);
 }
+
+}  // namespace trawlix

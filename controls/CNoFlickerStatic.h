@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QString>
 
+namespace trawlix {
+
 class CNoFlickerStatic : public QLabel {
     Q_OBJECT
 
@@ -19,3 +21,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace trawlix

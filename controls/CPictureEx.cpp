@@ -10,6 +10,8 @@
 #include "platform/Sync.h"
 #include "platform/qt/Resources.h"
 
+namespace trawlix {
+
 namespace {
 
 CPictureEx::ResourceLocator& resourceLocator() {
@@ -327,3 +329,5 @@ void CPictureEx::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, shown);
 }
+
+}  // namespace trawlix

@@ -15,6 +15,8 @@
 
 #include "controls/gif/Animation.h"
 
+namespace trawlix {
+
 class CPictureEx : public QWidget {
     Q_OBJECT
 
@@ -82,3 +84,5 @@ private:
     gif::Animation::Waiter m_waiter;
     uint32_t m_stopTimeoutMs = gif::Animation::kStopTimeoutMs;
 };
+
+}  // namespace trawlix

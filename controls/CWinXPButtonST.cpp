@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace trawlix {
+
 void CWinXPButtonST::SetRounded(bool rounded) {
     m_roundCorners = rounded;
     update();
@@ -23,3 +25,5 @@ void CWinXPButtonST::PaintBackground(QPainter& p, QRect& rect) {
         p.drawRect(outline);
     }
 }
+
+}  // namespace trawlix

@@ -4,6 +4,8 @@
 
 #include "controls/CButtonST.h"
 
+namespace trawlix {
+
 class CWinXPButtonST : public CButtonST {
     Q_OBJECT
 
@@ -21,3 +23,5 @@ protected:
 private:
     bool m_roundCorners = false;
 };
+
+}  // namespace trawlix

@@ -74,7 +74,7 @@ int64_t reference(std::string_view t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const int64_t got = parseCookieExpiry(text, kNow);
+    const int64_t got = http::parseCookieExpiry(text, kNow);
     const int64_t want = reference(text);
     if (want != -1 && got != want) {
         std::abort();

@@ -38,21 +38,22 @@ void checkHeader(const std::string& header) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> in =
         lines(std::string_view(reinterpret_cast<const char*>(data), size));
-    CookieJar jar([] { return int64_t{1700000000}; });
-    const Url from(in[0]);
+    http::CookieJar jar([] { return int64_t{1700000000}; });
+    const http::Url from(in[0]);
     std::vector<std::string> values(in.begin() + 1, in.end());
     jar.storeAll(values, from);
     // A value may also arrive with a CR left in it by a broken parser.
     if (!values.empty()) {
         jar.store(values.back() + "\r", from);
     }
-    for (const Url& u : {from, Url("http://www.host/a/b.html"), Url("http://host/"),
-                         Url("http://a.www.host/x/y/z"), Url()}) {
+    for (const http::Url& u :
+         {from, http::Url("http://www.host/a/b.html"), http::Url("http://host/"),
+          http::Url("http://a.www.host/x/y/z"), http::Url()}) {
         checkHeader(jar.headerFor(u));
     }
     for (const auto& [name, cookie] : jar.cookies()) {
         checkHeader(name + "=" + cookie.value);
-        parseCookieExpiry(cookie.expires, 0);
+        http::parseCookieExpiry(cookie.expires, 0);
     }
     return 0;
 }

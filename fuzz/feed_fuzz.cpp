@@ -35,17 +35,17 @@ std::string answer(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body = answer(data, size);
     const auto same = [](const std::string& s) { return s; };
-    for (const WebFind& f : readTorrentFeed(body, same, "fallback")) {
+    for (const trawlix::WebFind& f : trawlix::readTorrentFeed(body, same, "fallback")) {
         if (f.type != "torrent" || f.location != "torrent/" + f.name ||
-            f.name.size() > kTorrentTitleBytes + 3) {
+            f.name.size() > trawlix::kTorrentTitleBytes + 3) {
             std::abort();
         }
     }
-    const auto forms = readFormSiteItems(body, kCertifiedForms, "host");
-    if (forms.size() > static_cast<size_t>(kCertifiedForms.itemCount)) {
+    const auto forms = trawlix::readFormSiteItems(body, trawlix::kCertifiedForms, "host");
+    if (forms.size() > static_cast<size_t>(trawlix::kCertifiedForms.itemCount)) {
         std::abort();
     }
-    for (const WebFind& f : forms) {
+    for (const trawlix::WebFind& f : forms) {
         if (f.type != "doc" || f.location != "host - " + f.name) {
             std::abort();
         }

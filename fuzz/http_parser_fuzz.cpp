@@ -16,7 +16,7 @@ void check(bool ok) {
 }
 
 // Like the receive loop: pieces go by state, and an idle parser after a piece ends it.
-void feed(HttpParser& p, const char* data, size_t size, size_t width) {
+void feed(http::HttpParser& p, const char* data, size_t size, size_t width) {
     size_t at = 0;
     do {
         size_t n = std::min(width, size - at);
@@ -29,7 +29,7 @@ void feed(HttpParser& p, const char* data, size_t size, size_t width) {
     } while (at < size && !(p.state == 0 && p.finished()));
 }
 
-bool same(const HttpParser& a, const HttpParser& b) {
+bool same(const http::HttpParser& a, const http::HttpParser& b) {
     return a.state == b.state && a.statusCode == b.statusCode &&
            a.contentLength == b.contentLength && a.startLineKind == b.startLineKind &&
            a.host == b.host && a.location == b.location && a.body == b.body &&
@@ -44,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     size_t width = 1 + data[0] % 64;
-    size_t limit = data[1] < 128 ? HttpParser::kDefaultBodyLimit : data[1] - 127;
+    size_t limit = data[1] < 128 ? http::HttpParser::kDefaultBodyLimit : data[1] - 127;
     // An exact-size copy, so a read past the piece shows under the sanitiser.
     std::vector<char> bytes(data + 2, data + size);
 
-    HttpParser whole, split;
+    http::HttpParser whole, split;
     whole.bodyLimit = split.bodyLimit = limit;
     feed(whole, bytes.data(), bytes.size(), bytes.size() ? bytes.size() : 1);
     feed(split, bytes.data(), bytes.size(), width);
 
     check(whole.body.size() <= bytes.size() && split.body.size() <= bytes.size());
     check(whole.body.size() <= limit && split.body.size() <= limit);
-    check(whole.setCookies.size() <= HttpParser::kMaxSetCookies);
-    check(whole.lineBuffer.size() <= HttpParser::kMaxLineBytes + 1);
+    check(whole.setCookies.size() <= http::HttpParser::kMaxSetCookies);
+    check(whole.lineBuffer.size() <= http::HttpParser::kMaxLineBytes + 1);
     check(whole.chunkRemaining >= -1);
     // A response reads the same however it is cut (an unframed body runs to the end of the
     // data either way).

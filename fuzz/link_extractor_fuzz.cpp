@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = size_t(data[1]) * (size - 2) / 255;
     // An exact-size copy, so a read past the page shows under the sanitiser.
     std::vector<char> page(data + 2, data + size);
-    const PageCharset charset =
-        detectPageCharset(std::string_view(page.data(), page.size()), "text/html");
-    LinkExtractor x;
+    const http::PageCharset charset =
+        http::detectPageCharset(std::string_view(page.data(), page.size()), "text/html");
+    http::LinkExtractor x;
     x.maxLinks = maxLinks;
     x.extract(page.data(), page.size(), charset);
     check(x.links.size() <= maxLinks && x.state >= 0 && x.state <= 2 &&

@@ -14,7 +14,7 @@ void check(bool ok) {
     }
 }
 
-void checkParsed(const Url& u) {
+void checkParsed(const http::Url& u) {
     for (const std::string* part : {&u.scheme, &u.host}) {
         for (char c : *part) {
             check(!(c >= 'A' && c <= 'Z'));
@@ -53,28 +53,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view name =
         nl2 == std::string_view::npos ? std::string_view() : rest.substr(nl2 + 1);
 
-    Url base{std::string(baseText)};
-    Url rel{std::string(relText), 7};
+    http::Url base{std::string(baseText)};
+    http::Url rel{std::string(relText), 7};
     checkParsed(base);
     checkParsed(rel);
 
     for (unsigned mask = 0; mask < 64; ++mask) {
         (void)base.compose(mask);
     }
-    Url again(base.compose(kPartAll));
+    http::Url again(base.compose(http::kPartAll));
     checkParsed(again);
 
-    Url resolved = resolveUrl(base, rel);
+    http::Url resolved = http::resolveUrl(base, rel);
     checkParsed(resolved);
     // With a scheme and a host the compose-and-parse round keeps the path as it is.
     bool roundKeepsPath = !base.scheme.empty() && (!rel.host.empty() || !base.host.empty());
     if (!rel.scheme.empty()) {
         // Absolute references pass through unchanged, depth and all.
-        check(resolved.compose(kPartAll) == rel.compose(kPartAll) && resolved.depth == 7);
+        check(resolved.compose(http::kPartAll) == rel.compose(http::kPartAll) &&
+              resolved.depth == 7);
     } else if (!rel.host.empty() || (!rel.path.empty() && rel.path[0] == '/')) {
         check(!roundKeepsPath || resolved.path == rel.path);
     } else if (!rel.path.empty()) {
-        std::string merged = mergePaths(base.path, rel.path);
+        std::string merged = http::mergePaths(base.path, rel.path);
         checkMerged(merged);
         check(!roundKeepsPath || resolved.path == merged);
     }
@@ -85,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     check(!(base < rel && rel < base));
     check((base < rel) || (rel < base) || base == rel);
-    check(sameHost(base.host, rel.host) == sameHost(rel.host, base.host));
+    check(http::sameHost(base.host, rel.host) == http::sameHost(rel.host, base.host));
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "platform/Ascii.h"
 #include "platform/Clock.h"
 
+namespace http {
+
 namespace {
 
 // Fields are read with at most this many digits, so no date text can overflow the sum.
@@ -24,7 +26,7 @@ int64_t leadingNumber(std::string_view text, size_t pos) {
 
 // Days from 1970-01-01 to the first of the given month (month 1..12) of the
 // proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t year, int64_t month) {
+int64_t daysToMonthStart(int64_t year, int64_t month) {
     year -= month <= 2 ? 1 : 0;
     const int64_t era = (year >= 0 ? year : year - 399) / 400;
     const int64_t yoe = year - era * 400;
@@ -110,7 +112,7 @@ int64_t parseCookieExpiry(std::string_view text, int64_t now) {
     const int64_t second = leadingNumber(text, d + 18);
     // Out-of-range fields carry over as a calendar conversion does (day 0 is the last
     // day of the month before).
-    const int64_t days = daysFromCivil(year, month + 1) + day - 1;
+    const int64_t days = daysToMonthStart(year, month + 1) + day - 1;
     return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
@@ -240,3 +242,5 @@ std::vector<std::pair<std::string, Cookie>> CookieJar::cookies() {
     platform::ScopedLock hold(m_lock);
     return {m_cookies.begin(), m_cookies.end()};
 }
+
+}  // namespace http

@@ -13,13 +13,15 @@
 #include "http/Url.h"
 #include "platform/Sync.h"
 
+namespace http {
+
 // Attributes are kept exactly as read, untrimmed.
 struct Cookie {
     std::string value;
     std::string expires;  // read only when a Cookie header is built
     std::string path;
     std::string domain;
-    std::string secure;  // the text read for "secure="; stored and replaced, read by no rule
+    std::string secure;  // the "secure=" text, kept from the original layout; nothing reads it
     // Set with the Secure flag: kept only from an https response, sent only over https.
     bool secureOnly = false;
     // When the cookie was last set, counted per jar: the bounds drop the oldest first.
@@ -80,3 +82,5 @@ private:
     void enforceBounds(std::string_view domain);
     platform::CriticalSection m_lock;
 };
+
+}  // namespace http

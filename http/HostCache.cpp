@@ -2,6 +2,8 @@
 
 #include "platform/Net.h"
 
+namespace http {
+
 HostCache::HostCache() : HostCache(&platform::net::resolveIPv4) {}
 
 HostCache::HostCache(Resolver resolver) : m_resolver(std::move(resolver)) {}
@@ -34,3 +36,5 @@ size_t HostCache::size() {
     platform::ScopedLock hold(m_lock);
     return m_entries.size();
 }
+
+}  // namespace http

@@ -10,6 +10,8 @@
 
 #include "platform/Sync.h"
 
+namespace http {
+
 class HostCache {
 public:
     // Fills the address (network byte order) or returns false; the seam tests replace.
@@ -35,3 +37,5 @@ private:
     std::map<std::string, uint32_t> m_entries;  // guarded by m_lock
     platform::CriticalSection m_lock;
 };
+
+}  // namespace http

@@ -5,6 +5,8 @@
 #include "http/Transport.h"
 #include "platform/Ascii.h"
 
+namespace http {
+
 std::string buildRequest(std::string_view target, std::string_view host, std::string_view cookie) {
     std::string r;
     r.reserve(96 + target.size() + host.size() + cookie.size());
@@ -107,3 +109,5 @@ bool HttpClient::exchange(const Url& u, int64_t deadlineMs) {
     }
     return true;
 }
+
+}  // namespace http

@@ -18,6 +18,8 @@
 #include "http/Url.h"
 #include "platform/Tls.h"
 
+namespace http {
+
 inline constexpr const char* kErrorRedirectLoop = "redirection looping!!!";
 inline constexpr const char* kErrorTooManyRedirects = "too many redirections!!!";
 inline constexpr const char* kErrorBadUrl = "invalid URL!!!";
@@ -56,7 +58,8 @@ public:
     HostCache* hostCache;  // not owned
     CookieJar* cookieJar;  // not owned
     HttpParser parser;     // the response of the last exchange
-    // Given by the crawl options and kept for them; the waits are set by waits.
+    // The crawl's -timeout option, kept from the original layout; nothing reads it (the
+    // waits are set by waits).
     int32_t timeoutSeconds;
     std::string errorText;
     // The URLs (kPartAll) requested during the current fetch.
@@ -74,3 +77,5 @@ private:
     // never touches it.
     std::unique_ptr<platform::tls::Context> m_tlsContext;
 };
+
+}  // namespace http

@@ -6,6 +6,8 @@
 
 #include "platform/Ascii.h"
 
+namespace http {
+
 namespace {
 
 using platform::isAsciiDigit;
@@ -428,3 +430,5 @@ const char* HttpParser::readChunkSizeLine(const char* p, const char* end) {
     chunkState = kChunkContinues;
     return nullptr;
 }
+
+}  // namespace http

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace http {
+
 class HttpParser {
 public:
     static constexpr size_t kDefaultBodyLimit = size_t{32} << 20;
@@ -64,7 +66,7 @@ public:
     // kIdle (not started, complete or failed), kInHeaders, or kInBody.
     int32_t state;
     // kChunkSizeNext: a chunk-size line is expected next; kChunkContinues: inside chunk data
-    // or a size line held in lineBuffer.
+    // or a size line held in lineBuffer. Kept from the original layout; nothing reads it.
     int32_t chunkState;
     int32_t statusCode;
     // 0 when absent; negative means "read until the peer stops", as an absent one does. A
@@ -75,7 +77,8 @@ public:
     // kStartUnseen until the first line is read, then kStartGet, kStartPost, kStartHttp or
     // kStartOther.
     int32_t startLineKind;
-    std::string host, location, lineBuffer;
+    std::string host;  // a Host header's value; kept from the original layout, nothing reads it
+    std::string location, lineBuffer;
     // The final response's Content-Type and Content-Disposition values; the last one wins.
     std::string contentType, contentDisposition;
     std::string body;
@@ -122,3 +125,5 @@ private:
     uint32_t m_sizeValue = 0;
     size_t m_sizeLineBytes = 0;
 };
+
+}  // namespace http

@@ -9,6 +9,8 @@
 #include "platform/Ascii.h"
 #include "platform/Text.h"
 
+namespace http {
+
 namespace {
 
 using platform::startsWithFolded;
@@ -373,3 +375,5 @@ bool LinkExtractor::extract(const char* data, size_t size, PageCharset charset) 
     }
     return true;
 }
+
+}  // namespace http

@@ -13,6 +13,8 @@
 
 #include "http/PageCharset.h"
 
+namespace http {
+
 class LinkExtractor {
 public:
     // Replaces links and baseHref with those of the page, whose bytes are in charset; always
@@ -28,6 +30,8 @@ public:
     // page has "many" links does not pay for millions of them.
     size_t maxLinks = std::numeric_limits<size_t>::max();
     // Where the page ended: 0 in text or in a tag's attributes, 1 just after a '<' or in a
-    // tag's name, 2 inside a comment.
+    // tag's name, 2 inside a comment. Kept from the original layout; nothing reads it.
     int32_t state = 0;
 };
+
+}  // namespace http

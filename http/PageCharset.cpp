@@ -7,6 +7,8 @@
 
 #include "platform/Ascii.h"
 
+namespace http {
+
 namespace {
 
 using platform::lowerAscii;
@@ -307,3 +309,5 @@ PageCharset detectPageCharset(std::string_view body, std::string_view contentTyp
     // A body cut short by a size limit may end inside a character.
     return utf8Length(body, true) == body.size() ? PageCharset::kUtf8 : PageCharset::kCp949;
 }
+
+}  // namespace http

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace http {
+
 enum class PageCharset { kUtf8, kCp949 };
 
 // As a browser decides: a UTF-8 byte order mark; else the charset parameter of the
@@ -14,3 +16,5 @@ enum class PageCharset { kUtf8, kCp949 };
 // end of the body included) and code page 949 where it is not. A label that names neither set
 // (iso-8859-1, utf-16, an unknown one) is passed over for the next rule.
 PageCharset detectPageCharset(std::string_view body, std::string_view contentType);
+
+}  // namespace http

@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 
+namespace http {
+
 namespace net = platform::net;
 
 namespace {
@@ -240,3 +242,5 @@ void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int
         }
     }
 }
+
+}  // namespace http

@@ -15,6 +15,8 @@
 #include "platform/Net.h"
 #include "platform/Tls.h"
 
+namespace http {
+
 inline constexpr const char* kErrorDnsQuery = "fail to query DNS server";
 inline constexpr const char* kErrorCreateSocket = "fail to create socket";
 inline constexpr const char* kErrorConnect = "fail to connect";
@@ -84,3 +86,5 @@ void receiveResponse(const Channel& channel, HttpParser& parser, int waitMs, int
                      std::string& errorText, TransportClock& clock = realTransportClock());
 void receiveResponse(int fd, HttpParser& parser, int waitMs, int64_t deadlineMs,
                      std::string& errorText, TransportClock& clock = realTransportClock());
+
+}  // namespace http

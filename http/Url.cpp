@@ -8,6 +8,8 @@
 #include "platform/Ascii.h"
 #include "platform/Percent.h"
 
+namespace http {
+
 namespace {
 
 // A port text read like the standard string-to-integer conversion (leading blanks, a sign,
@@ -319,3 +321,5 @@ bool mustEscapeInUrl(unsigned char c) {
             return false;
     }
 }
+
+}  // namespace http

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace http {
+
 // Parts selected by Url::compose; written in this order.
 enum UrlPart : unsigned {
     kPartScheme = 1,
@@ -87,3 +89,5 @@ int32_t defaultPort(std::string_view scheme);
 
 // a and b name the same site: equal, or equal once one of them drops a leading "www.".
 bool sameHost(std::string_view a, std::string_view b);
+
+}  // namespace http

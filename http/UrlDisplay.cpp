@@ -8,6 +8,8 @@
 #include "platform/Percent.h"
 #include "platform/Text.h"
 
+namespace http {
+
 namespace {
 
 // Which escapes a piece of text gets decoded.
@@ -147,3 +149,5 @@ std::string urlForDisplay(std::string_view url) {
 std::string nameForDisplay(std::string_view escaped) {
     return decodePart(escaped, Unescape::AllButControls);
 }
+
+}  // namespace http

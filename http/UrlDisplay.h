@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace http {
+
 // The URL as an address bar shows it: the host in its Unicode form, escaped bytes of
 // the path, query and fragment decoded where they are non-ASCII (each part read as UTF-8
 // when it is valid UTF-8, otherwise as code page 949). Escaped ASCII stays escaped, so
@@ -22,3 +24,5 @@ std::string nameForDisplay(std::string_view escaped);
 
 // A host name in its Unicode form ("xn--" labels decoded); anything else unchanged.
 std::string hostForDisplay(std::string_view host);
+
+}  // namespace http

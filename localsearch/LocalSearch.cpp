@@ -13,6 +13,8 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 
+namespace trawlix {
+
 namespace {
 
 void realSleep(uint32_t ms) {
@@ -197,3 +199,5 @@ void SearchFolder(const LocalWalk& walk, const std::string& folder) {
     scratch.narrow = platform::toAnsi(platform::fromUtf8(platform::pathText(folder)));
     walkFolder(walk, scratch, folder, platform::utf16Length(folder));
 }
+
+}  // namespace trawlix

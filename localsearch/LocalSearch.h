@@ -12,6 +12,8 @@
 
 #include "app/state/SearchState.h"
 
+namespace trawlix {
+
 // "[내컴퓨터] " and "파일 폴더" in code page 949, whatever this file's encoding.
 inline constexpr char kLocalStatusPrefix[] = "[\xB3\xBB\xC4\xC4\xC7\xBB\xC5\xCD] ";
 inline constexpr char kFolderType[] = "\xC6\xC4\xC0\xCF \xC6\xFA\xB4\xF5";
@@ -44,3 +46,5 @@ size_t liveRemoteWalks();
 // The type column of a local entry (narrow): kFolderType for a folder, else the part of
 // the name after its last '.', or the whole name when it has none.
 std::string LocalEntryType(const std::string& narrowName, bool isFolder);
+
+}  // namespace trawlix

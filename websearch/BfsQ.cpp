@@ -1,8 +1,10 @@
 #include "websearch/BfsQ.h"
 
-BfsQ::BfsQ(int32_t qlimit, const Url& seed) : QManager(qlimit) {
+namespace trawlix {
+
+BfsQ::BfsQ(int32_t qlimit, const http::Url& seed) : QManager(qlimit) {
     // In the form links are recorded in, so that a link back to the seed is known.
-    const Url ascii = toAsciiForm(seed);
+    const http::Url ascii = http::toAsciiForm(seed);
     visited.insert(ascii);
     queue.push_back(ascii);
 }
@@ -19,7 +21,7 @@ bool BfsQ::isEmpty() const {
     return queue.empty();
 }
 
-Url& BfsQ::front() {
+http::Url& BfsQ::front() {
     if (queue.empty()) {
         throw QException{kErrorQueueEmpty};
     }
@@ -43,3 +45,5 @@ void BfsQ::push(const std::string& text) {
 void BfsQ::pushFront(const std::string& text, int32_t depth) {
     queue.emplace_front(text, depth);
 }
+
+}  // namespace trawlix

@@ -4,6 +4,8 @@
 #include "platform/Percent.h"
 #include "platform/Text.h"
 
+namespace trawlix {
+
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -99,3 +101,5 @@ std::string dispositionFileName(std::string_view value) {
     }
     return baseName(extended.empty() ? plain : extended);
 }
+
+}  // namespace trawlix

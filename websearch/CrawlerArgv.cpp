@@ -6,6 +6,8 @@
 #include "platform/Ascii.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 using platform::lenientDecimal;
@@ -55,10 +57,10 @@ bool CrawlerArgv::apply(std::string arg) {
             break;
         case 1:
             // A seed that names its scheme keeps it; any other is taken as plain http.
-            seed =
-                Url(startsWithNoCase(value, 0, "http://") || startsWithNoCase(value, 0, "https://")
-                        ? value
-                        : "http://" + value);
+            seed = http::Url(startsWithNoCase(value, 0, "http://") ||
+                                     startsWithNoCase(value, 0, "https://")
+                                 ? value
+                                 : "http://" + value);
             break;
         case 3: {
             FsPath path(value);
@@ -85,3 +87,5 @@ bool CrawlerArgv::apply(std::string arg) {
     }
     return true;
 }
+
+}  // namespace trawlix

@@ -9,6 +9,8 @@
 #include "http/Url.h"
 #include "websearch/FsPath.h"
 
+namespace trawlix {
+
 // The generic option parser: syntax and table lookup; no data of its own.
 class Argv {
 public:
@@ -49,10 +51,12 @@ public:
     int32_t qlimit = 0;
     int32_t timeout = 2;
     int32_t sock = 10;
-    Url seed;
+    http::Url seed;
     // 0 selects the breadth-first queue; no option sets it.
     int32_t queueKind = 0;
     FsPath output;
     FsPath filetype;
     FsPath searchtext;
 };
+
+}  // namespace trawlix

@@ -11,6 +11,8 @@
 #include "platform/Ascii.h"
 #include "platform/Text.h"
 
+namespace trawlix {
+
 namespace {
 
 // --- Decoding: every answer reaches the parser as UTF-8 ---
@@ -536,3 +538,5 @@ std::vector<WebFind> readTorrentFeed(std::string_view body,
     }
     return finds;
 }
+
+}  // namespace trawlix

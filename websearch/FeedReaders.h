@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace trawlix {
+
 // One find of a web source, as it goes into a search result.
 struct WebFind {
     std::string name, type, target, location;
@@ -61,3 +63,5 @@ std::string cutTitle(const std::string& ansi, size_t maxBytes = kTorrentTitleByt
 std::vector<WebFind> readTorrentFeed(std::string_view body,
                                      const std::function<std::string(const std::string&)>& toAnsi,
                                      const std::string& fallbackTarget);
+
+}  // namespace trawlix

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace trawlix {
+
 FsPath::FsPath(const std::string& s) : text(s) {
     std::replace(text.begin(), text.end(), '\\', '/');
     while (!text.empty() && (text.back() == '/' || text.back() == '.')) {
@@ -35,3 +37,5 @@ bool FsPath::exists() const {
     std::filesystem::directory_iterator listing(dir, ec);
     return !ec;
 }
+
+}  // namespace trawlix

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace trawlix {
+
 class FsPath {
 public:
     FsPath() = default;
@@ -21,5 +23,7 @@ public:
     std::string text;
     // 1: the separator is '/'; 0: it is '\'.
     int32_t forwardSlash = 1;
-    int32_t kind = 0;
+    int32_t kind = 0;  // always 0; kept from the original layout, nothing reads it
 };
+
+}  // namespace trawlix

@@ -9,6 +9,8 @@
 #include "websearch/ContentDisposition.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 // Tested in this order; the first hit suffices.
@@ -34,33 +36,34 @@ void documentNameAndType(const std::string& path, std::string& name, std::string
     type = dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
-WebFind documentFind(const Url& url, const std::string& target, const std::string& servedName) {
+WebFind documentFind(const http::Url& url, const std::string& target,
+                     const std::string& servedName) {
     std::string name, type;
     documentNameAndType(url.path, name, type);
-    const std::string shown = servedName.empty() ? nameForDisplay(name) : servedName;
+    const std::string shown = servedName.empty() ? http::nameForDisplay(name) : servedName;
     const size_t dot = shown.rfind('.');
     WebFind find;
     find.name = platform::utf8ToAnsi(shown);
     find.type = platform::utf8ToAnsi(dot == std::string::npos ? shown : shown.substr(dot + 1));
     find.target = target;
-    find.location = platform::utf8ToAnsi(hostForDisplay(url.host));
+    find.location = platform::utf8ToAnsi(http::hostForDisplay(url.host));
     return find;
 }
 
-Url linkBase(const Url& landed, const std::string& baseHref) {
+http::Url linkBase(const http::Url& landed, const std::string& baseHref) {
     if (baseHref.empty()) {
         return landed;
     }
-    Url base = toAsciiForm(resolveUrl(landed, Url(baseHref)));
+    http::Url base = http::toAsciiForm(http::resolveUrl(landed, http::Url(baseHref)));
     base.depth = landed.depth;
     return base;
 }
 
 HttpSocketThread::HttpSocketThread(const FsPath& output, platform::Semaphore& workSem,
                                    platform::Semaphore& cycleSem, QueueGuard* queueGuard,
-                                   int32_t timeout, CookieJar* cookieJar, HostCache* hostCache,
-                                   SearchSink* dialog, const FsPath& filetype,
-                                   const FsPath& searchtext)
+                                   int32_t timeout, http::CookieJar* cookieJar,
+                                   http::HostCache* hostCache, SearchSink* dialog,
+                                   const FsPath& filetype, const FsPath& searchtext)
     : m_workSem(workSem),
       m_cycleSem(cycleSem),
       m_queueGuard(queueGuard),
@@ -85,8 +88,8 @@ void HttpSocketThread::requestStop() {
 }
 
 int32_t HttpSocketThread::run() {
-    HttpClient client(m_cookieJar, m_hostCache, m_timeout);
-    LinkExtractor extractor;
+    http::HttpClient client(m_cookieJar, m_hostCache, m_timeout);
+    http::LinkExtractor extractor;
     // A page with this many links adds none, so there is no use collecting more.
     extractor.maxLinks = kMaxPageLinks;
     std::string previous;
@@ -97,7 +100,7 @@ int32_t HttpSocketThread::run() {
         while (m_running) {
             platform::sleepMs(1);
             m_workSem.wait();
-            if (!m_running || current.url().compose(kPartAll).empty()) {
+            if (!m_running || current.url().compose(http::kPartAll).empty()) {
                 break;
             }
             crawlOne(client, extractor, current.url(), previous);
@@ -114,8 +117,8 @@ InFlightUrl HttpSocketThread::takeNext() {
     return InFlightUrl::take(*m_queueGuard);
 }
 
-void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, const Url& current,
-                                std::string& previous) {
+void HttpSocketThread::crawlOne(http::HttpClient& client, http::LinkExtractor& extractor,
+                                const http::Url& current, std::string& previous) {
     const WebConfig config = webConfig();
     if (isEngineHost(config, current.host)) {
         // The engine is asked gently, and only for its result page (the seed).
@@ -125,14 +128,14 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
         }
     }
     if (!client.fetch(current)) {
-        m_dialog->fetchFailed(current.compose(kPartAll), client.errorText);
+        m_dialog->fetchFailed(current.compose(http::kPartAll), client.errorText);
         return;
     }
     platform::ScopedLock crawl(g_crawlLock);
-    const std::string text = current.compose(kPartAll);
+    const std::string text = current.compose(http::kPartAll);
     if (text != previous && !text.empty()) {
         // The user reads the address as a browser's address bar shows it.
-        m_dialog->setWebStatus(kWebStatusPrefix + platform::utf8ToAnsi(urlForDisplay(text)));
+        m_dialog->setWebStatus(kWebStatusPrefix + platform::utf8ToAnsi(http::urlForDisplay(text)));
     }
     previous = text;
     // A download the server names ("download.do?file=3" sent as "보고서.hwp") is known by
@@ -144,7 +147,7 @@ void HttpSocketThread::crawlOne(HttpClient& client, LinkExtractor& extractor, co
     }
     // The page is read in its charset, as a browser reads it.
     const std::string& body = client.parser.body;
-    const PageCharset charset = detectPageCharset(body, client.parser.contentType);
+    const http::PageCharset charset = http::detectPageCharset(body, client.parser.contentType);
     extractor.extract(body.data(), body.size(), charset);
     bool full = false;
     {
@@ -180,3 +183,5 @@ void HttpSocketThread::pause(uint32_t ms) {
             static_cast<uint32_t>(std::min<int64_t>(10, deadline - platform::steadyMs())));
     }
 }
+
+}  // namespace trawlix

@@ -17,6 +17,8 @@
 #include "websearch/QueueGuard.h"
 #include "websearch/SearchSink.h"
 
+namespace trawlix {
+
 // "[웹] " in code page 949: the start of the web status line.
 inline constexpr const char* kWebStatusPrefix = "[\xC0\xA5] ";
 // Links of pages at this depth or deeper are not followed.
@@ -34,18 +36,19 @@ void documentNameAndType(const std::string& path, std::string& name, std::string
 // A found document as the user reads it, in the program's narrow text: named by the server
 // (`servedName`, UTF-8), or else by the path's last segment decoded as an address bar shows
 // it, at its host's Unicode form. The target stays `target`, the ASCII URL that was fetched.
-WebFind documentFind(const Url& url, const std::string& target, const std::string& servedName);
+WebFind documentFind(const http::Url& url, const std::string& target,
+                     const std::string& servedName);
 
 // The base a page's relative links resolve against: where the page landed (after a
 // redirect from "v1.2" to "v1.2/", or from http to https, they belong to the new place),
 // or its <base href> resolved against that. The depth is the page's.
-Url linkBase(const Url& landed, const std::string& baseHref);
+http::Url linkBase(const http::Url& landed, const std::string& baseHref);
 
 class HttpSocketThread : public Kestrin::Thread {
 public:
     HttpSocketThread(const FsPath& output, platform::Semaphore& workSem,
                      platform::Semaphore& cycleSem, QueueGuard* queueGuard, int32_t timeout,
-                     CookieJar* cookieJar, HostCache* hostCache, SearchSink* dialog,
+                     http::CookieJar* cookieJar, http::HostCache* hostCache, SearchSink* dialog,
                      const FsPath& filetype, const FsPath& searchtext);
     // Clears the flag, wakes the worker and waits for the cycle in progress to end.
     ~HttpSocketThread() override;
@@ -61,8 +64,8 @@ private:
     // the value holds it; raises QManager::QException when the queue is empty.
     InFlightUrl takeNext();
     // Fetches and processes one URL (everything of a cycle but its pacing).
-    void crawlOne(HttpClient& client, LinkExtractor& extractor, const Url& current,
-                  std::string& previous);
+    void crawlOne(http::HttpClient& client, http::LinkExtractor& extractor,
+                  const http::Url& current, std::string& previous);
     // The end of a cycle: the current URL is done, further cycles may start, the source is
     // told.
     void signalCycle(InFlightUrl& done);
@@ -72,10 +75,12 @@ private:
     platform::Semaphore& m_workSem;
     platform::Semaphore& m_cycleSem;
     QueueGuard* m_queueGuard;
-    CookieJar* m_cookieJar;
-    HostCache* m_hostCache;
+    http::CookieJar* m_cookieJar;
+    http::HostCache* m_hostCache;
     int32_t m_timeout;
     SearchSink* m_dialog;
-    // Kept from the options; the document test does not consult them.
+    // Copies of the crawl options, kept from the original layout; nothing reads them.
     FsPath m_output, m_filetype, m_searchtext;
 };
+
+}  // namespace trawlix

@@ -1,6 +1,6 @@
 #include "websearch/KestrinThread.h"
 
-namespace Kestrin {
+namespace trawlix::Kestrin {
 
 Thread::Thread() = default;
 
@@ -41,4 +41,4 @@ void Thread::join() {
     }
 }
 
-}  // namespace Kestrin
+}  // namespace trawlix::Kestrin

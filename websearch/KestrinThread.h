@@ -12,7 +12,7 @@
 
 #include "platform/Thread.h"
 
-namespace Kestrin {
+namespace trawlix::Kestrin {
 
 // A synchronisation object could not be made.
 struct SyncException : std::exception {
@@ -50,4 +50,4 @@ private:
     std::unique_ptr<platform::Thread> m_thread;  // owner's thread only
 };
 
-}  // namespace Kestrin
+}  // namespace trawlix::Kestrin

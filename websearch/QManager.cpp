@@ -5,6 +5,8 @@
 #include "platform/Text.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 // A link as a browser's URL parser takes it: blanks and controls around it dropped, tabs
@@ -32,8 +34,8 @@ QManager::QManager(int32_t qlimit) : qlimit(qlimit) {}
 
 QManager::~QManager() = default;
 
-void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
-                        PageCharset charset) {
+void QManager::addLinks(const http::Url& base, const std::vector<std::string>& links,
+                        http::PageCharset charset) {
     const WebConfig config = webConfig();
     const bool enginePage = isEngineHost(config, base.host);
     const int32_t depth = base.depth + 1;
@@ -43,15 +45,15 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
         }
         // Links travel in their ASCII form, so that forms of one address that differ only
         // in escapes are one entry, and the request line is what a browser sends.
-        Url resolved = resolveUrl(base, Url(linkText(link)));
+        http::Url resolved = http::resolveUrl(base, http::Url(linkText(link)));
         // A browser sends the query of a link in the page's own charset.
-        if (charset == PageCharset::kCp949 && platform::isUtf8(resolved.query)) {
+        if (charset == http::PageCharset::kCp949 && platform::isUtf8(resolved.query)) {
             resolved.query = platform::utf8ToAnsi(resolved.query);
         }
-        const Url candidate = toAsciiForm(std::move(resolved));
+        const http::Url candidate = http::toAsciiForm(std::move(resolved));
         if (!enginePage) {
             if (markQueued(candidate)) {
-                push(candidate.compose(kPartAll), depth);
+                push(candidate.compose(http::kPartAll), depth);
             }
             continue;
         }
@@ -70,14 +72,14 @@ void QManager::addLinks(const Url& base, const std::vector<std::string>& links,
         }
         // The engine lists a document under several wrappers, and may link it plainly
         // as well: the unwrapped target is queued once, whatever came before it.
-        const Url unwrapped = toAsciiForm(Url(target, depth));
+        const http::Url unwrapped = http::toAsciiForm(http::Url(target, depth));
         if (markQueued(unwrapped)) {
-            push(unwrapped.compose(kPartAll), depth);
+            push(unwrapped.compose(http::kPartAll), depth);
         }
     }
 }
 
-bool QManager::record(const Url& url, bool mayQueueLater) {
+bool QManager::record(const http::Url& url, bool mayQueueLater) {
     if (!visited.insert(url).second) {
         return false;
     }
@@ -87,6 +89,8 @@ bool QManager::record(const Url& url, bool mayQueueLater) {
     return true;
 }
 
-bool QManager::markQueued(const Url& url) {
+bool QManager::markQueued(const http::Url& url) {
     return visited.insert(url).second || m_recordedOnly.erase(url) != 0;
 }
+
+}  // namespace trawlix

@@ -12,6 +12,8 @@
 #include "http/PageCharset.h"
 #include "http/Url.h"
 
+namespace trawlix {
+
 inline constexpr const char* kErrorQueueEmpty = "Q is empty!!!";
 
 class QManager {
@@ -32,7 +34,7 @@ public:
     virtual bool isFull() const = 0;
     virtual bool isEmpty() const = 0;
     // The first entry; raises QException "Q is empty!!!" when there is none.
-    virtual Url& front() = 0;
+    virtual http::Url& front() = 0;
     virtual void pop() = 0;
     virtual void push(const std::string& text, int32_t depth) = 0;
     virtual void push(const std::string& text) = 0;
@@ -42,23 +44,25 @@ public:
     // + 1, in their ASCII form: the path as escaped UTF-8, the query in the page's charset,
     // as a browser sends them. On a result page of the search engine only its "/url?q="
     // targets are queued.
-    void addLinks(const Url& base, const std::vector<std::string>& links,
-                  PageCharset charset = PageCharset::kUtf8);
+    void addLinks(const http::Url& base, const std::vector<std::string>& links,
+                  http::PageCharset charset = http::PageCharset::kUtf8);
 
     int32_t qlimit;
-    std::set<Url> visited;
+    std::set<http::Url> visited;
     size_t visitedLimit = kVisitedLimit;
 
 private:
     // Records url as seen without queueing it (and, unless mayQueueLater, for good);
     // false when it was seen before.
-    bool record(const Url& url, bool mayQueueLater);
+    bool record(const http::Url& url, bool mayQueueLater);
     // Records url as seen and queued; false when it was queued before. A URL that was
     // only recorded may still be queued once.
-    bool markQueued(const Url& url);
+    bool markQueued(const http::Url& url);
 
     // The URLs of visited that were recorded and never queued (the links of an engine
     // page to other sites), so that a result or a later page that leads to one of them
     // still queues it.
-    std::set<Url> m_recordedOnly;
+    std::set<http::Url> m_recordedOnly;
 };
+
+}  // namespace trawlix

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace trawlix {
+
 platform::CriticalSection g_crawlLock;
 
 bool crawlDrained(QueueGuard& guard) {
@@ -43,3 +45,5 @@ void InFlightUrl::finish() {
     --m_guard->inFlight;
     m_guard = nullptr;
 }
+
+}  // namespace trawlix

@@ -8,6 +8,8 @@
 #include "platform/Sync.h"
 #include "websearch/QManager.h"
 
+namespace trawlix {
+
 struct QueueGuard {
     platform::CriticalSection lock;
     QManager* queue = nullptr;  // owned by the source; every use under lock
@@ -34,14 +36,16 @@ public:
     InFlightUrl& operator=(const InFlightUrl&) = delete;
     ~InFlightUrl();
 
-    const Url& url() const { return m_url; }
+    const http::Url& url() const { return m_url; }
     // The URL is done: it leaves the count (once; later calls do nothing).
     void finish();
 
 private:
     QueueGuard* m_guard = nullptr;  // null once finished
-    Url m_url;
+    http::Url m_url;
 };
 
 // Held for the post-fetch part of a crawl cycle and for the end-of-cycle signal.
 extern platform::CriticalSection g_crawlLock;
+
+}  // namespace trawlix

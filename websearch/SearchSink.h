@@ -8,6 +8,8 @@
 
 #include "websearch/FeedReaders.h"
 
+namespace trawlix {
+
 enum class WebSource { kEngine, kForm, kTorrent };
 
 class SearchSink {
@@ -30,3 +32,5 @@ public:
     // by default: the dialog shows no network errors.
     virtual void fetchFailed(const std::string& /*url*/, const std::string& /*errorText*/) {}
 };
+
+}  // namespace trawlix

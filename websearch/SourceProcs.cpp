@@ -4,6 +4,8 @@
 #include "websearch/Sources.h"
 #include "websearch/WebSources.h"
 
+namespace trawlix {
+
 namespace {
 
 // Results, status and the end go through the handle, which keeps the locking and
@@ -46,3 +48,5 @@ uint32_t FormSourceProc(SearchHandle handle) {
     HandleSink sink(std::move(handle));
     return static_cast<uint32_t>(runFormSource(&sink));
 }
+
+}  // namespace trawlix

@@ -15,6 +15,10 @@
 
 #include "app/state/SearchState.h"
 
+namespace trawlix {
+
 uint32_t EngineSourceProc(SearchHandle handle);
 uint32_t TorrentSourceProc(SearchHandle handle);
 uint32_t FormSourceProc(SearchHandle handle);
+
+}  // namespace trawlix

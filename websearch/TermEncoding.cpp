@@ -5,6 +5,8 @@
 #include "http/Url.h"
 #include "platform/Percent.h"
 
+namespace trawlix {
+
 namespace {
 
 // What a URL never holds as it is, and what would end or change the term's place: a query
@@ -21,7 +23,7 @@ bool needsEncoding(unsigned char c, TermPlace place) {
         case '/':
             return place == TermPlace::kPath;
         default:
-            return mustEscapeInUrl(c);
+            return http::mustEscapeInUrl(c);
     }
 }
 
@@ -36,3 +38,5 @@ std::string encodeTerm(std::string_view term, TermPlace place, bool blankAsPlus)
     }
     return out;
 }
+
+}  // namespace trawlix

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace trawlix {
+
 enum class TermPlace {
     kQuery,  // a query value: '&', '#', '%', '+' and blanks are encoded
     kPath,   // a path segment: also '?', ';' and '/'
@@ -15,3 +17,5 @@ enum class TermPlace {
 
 // blankAsPlus: a blank becomes '+' (the engine's form) instead of "%20".
 std::string encodeTerm(std::string_view term, TermPlace place, bool blankAsPlus = false);
+
+}  // namespace trawlix

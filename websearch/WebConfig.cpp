@@ -6,6 +6,8 @@
 
 #include "http/Url.h"
 
+namespace trawlix {
+
 namespace {
 
 std::mutex g_configMutex;
@@ -52,9 +54,11 @@ std::string webOutputDir() {
 
 bool isEngineHost(const WebConfig& config, const std::string& host) {
     for (const std::string& domain : config.engineDomains) {
-        if (!domain.empty() && sameHost(host, domain)) {
+        if (!domain.empty() && http::sameHost(host, domain)) {
             return true;
         }
     }
     return false;
 }
+
+}  // namespace trawlix

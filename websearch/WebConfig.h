@@ -10,6 +10,8 @@
 
 #include "ServiceDefaults.h"
 
+namespace trawlix {
+
 // The search engine's Korean site: its result page is the crawl seed.
 inline constexpr const char* kEngineHost = TRAWLIX_ENGINE_HOST;
 // The engine's global domain, then its Korean national domain.
@@ -63,3 +65,5 @@ std::string webOutputDir();
 
 // host names one of the engine's domains (sameHost, first domain then second).
 bool isEngineHost(const WebConfig& config, const std::string& host);
+
+}  // namespace trawlix

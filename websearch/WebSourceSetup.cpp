@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 WebSourceSetup::WebSourceSetup() = default;
 
 WebSourceSetup::~WebSourceSetup() {
@@ -23,9 +25,9 @@ void WebSourceSetup::open(const std::vector<std::string>& optionList) {
     }
     guard = std::make_unique<QueueGuard>();
     guard->queue = queue.get();
-    cookieJar = std::make_unique<CookieJar>();
-    hostCache = std::make_unique<HostCache>();
-    client = std::make_unique<HttpClient>(cookieJar.get(), hostCache.get(), options.timeout);
+    cookieJar = std::make_unique<http::CookieJar>();
+    hostCache = std::make_unique<http::HostCache>();
+    client = std::make_unique<http::HttpClient>(cookieJar.get(), hostCache.get(), options.timeout);
 }
 
 void WebSourceSetup::close() {
@@ -90,3 +92,5 @@ std::string engineUrlTemplate(const std::string& engineOrigin) {
 std::string torrentUrlTemplate(const std::string& torrentOrigin) {
     return torrentOrigin + "/search/all/%s/c/d/1/?fmt=rss";
 }
+
+}  // namespace trawlix

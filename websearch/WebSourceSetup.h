@@ -18,6 +18,8 @@
 #include "websearch/SearchSink.h"
 #include "websearch/TermEncoding.h"
 
+namespace trawlix {
+
 inline constexpr const char* kErrorSemaphore = "fail to create semaphore";
 
 class WebSourceSetup {
@@ -38,9 +40,9 @@ public:
     std::unique_ptr<platform::Semaphore> cycleSem;
     std::unique_ptr<BfsQ> queue;  // none unless queueKind is 0
     std::unique_ptr<QueueGuard> guard;
-    std::unique_ptr<CookieJar> cookieJar;
-    std::unique_ptr<HostCache> hostCache;
-    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<http::CookieJar> cookieJar;
+    std::unique_ptr<http::HostCache> hostCache;
+    std::unique_ptr<http::HttpClient> client;
 };
 
 // The option list of the form-site source.
@@ -62,3 +64,5 @@ std::string withTerm(const std::string& urlTemplate, const std::string& encodedT
 // The engine's result-page template and the torrent feed's seed template, for a host.
 std::string engineUrlTemplate(const std::string& engineOrigin);
 std::string torrentUrlTemplate(const std::string& torrentOrigin);
+
+}  // namespace trawlix

@@ -5,6 +5,8 @@
 #include "websearch/HttpSocketThread.h"
 #include "websearch/WebConfig.h"
 
+namespace trawlix {
+
 namespace {
 
 // A source's body between its set-up and its end. Whatever goes wrong in it (an option
@@ -27,17 +29,17 @@ std::string utf8ToAnsi(const std::string& utf8) {
 
 // Only the XML answers are fetched here; they are held to the feed limit, since their parse
 // tree is many times their size. The client's own limit is back for whatever follows.
-bool fetchBody(HttpClient& client, const std::string& url) {
+bool fetchBody(http::HttpClient& client, const std::string& url) {
     const size_t pageLimit = client.parser.bodyLimit;
     client.parser.bodyLimit = kFeedBodyLimit;
-    const bool fetched = client.fetch(Url(url)) && !client.parser.body.empty();
+    const bool fetched = client.fetch(http::Url(url)) && !client.parser.body.empty();
     client.parser.bodyLimit = pageLimit;
     return fetched;
 }
 
 }  // namespace
 
-void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow& row,
+void readFormSiteResults(http::HttpClient& client, SearchSink* sink, const FormSiteRow& row,
                          const std::string& term) {
     const WebConfig config = webConfig();
     const std::string& host = config.formSiteHost;
@@ -123,3 +125,5 @@ int32_t runTorrentSource(SearchSink* sink) {
         }
     });
 }
+
+}  // namespace trawlix

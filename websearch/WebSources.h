@@ -11,12 +11,14 @@
 #include "websearch/SearchSink.h"
 #include "websearch/WebSourceSetup.h"
 
+namespace trawlix {
+
 // Runs one crawl worker over the set-up's queue, paced cycle by cycle, until the crawl has
 // run dry or keepGoing turns false; returns when the worker has ended.
 void runCrawl(WebSourceSetup& setup, SearchSink* sink, const std::function<bool()>& keepGoing);
 
 // Fetches one form-site search for term and publishes its items.
-void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow& row,
+void readFormSiteResults(http::HttpClient& client, SearchSink* sink, const FormSiteRow& row,
                          const std::string& term);
 
 // The three web sources, each a whole thread body: set-up, requests, teardown, and the
@@ -24,3 +26,5 @@ void readFormSiteResults(HttpClient& client, SearchSink* sink, const FormSiteRow
 int32_t runEngineSource(SearchSink* sink);
 int32_t runFormSource(SearchSink* sink);
 int32_t runTorrentSource(SearchSink* sink);
+
+}  // namespace trawlix

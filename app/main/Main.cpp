@@ -4,7 +4,7 @@
 #include "app/TrawlixApp.h"
 
 int main(int argc, char** argv) {
-    CTrawlixApp app;
+    trawlix::CTrawlixApp app;
     const int result = app.Run(argc, argv);
     // A worker that outlived its wait at the close may still be running: the process ends
     // here without destroying the globals (locks, flags) such a worker still uses.

@@ -1,5 +1,7 @@
 #include "app/state/SearchControl.h"
 
+namespace trawlix {
+
 std::unique_ptr<platform::Thread> g_engineThread;
 std::unique_ptr<platform::Thread> g_localThread;
 std::unique_ptr<platform::Thread> g_torrentThread;
@@ -65,11 +67,13 @@ void StopSearchWorkers(SearchState& state, uint32_t waitMs) {
         g_engineRunning = g_localRunning = g_torrentRunning = g_formRunning = false;
     }
     // No lock is held while waiting: the workers need it to end.
-    bool allTimedOut = ReleaseSlot(g_engineThread, waitMs);
-    allTimedOut = ReleaseSlot(g_localThread, waitMs) && allTimedOut;
-    allTimedOut = ReleaseSlot(g_torrentThread, waitMs) && allTimedOut;
-    allTimedOut = ReleaseSlot(g_formThread, waitMs) && allTimedOut;
-    if (allTimedOut) {
+    // ReleaseSlot's true means "empty or timed out": that slot's worker did not end within
+    // the wait, so it posted no SEARCH_EVENT_DONE of its own.
+    bool noWorkerEnded = ReleaseSlot(g_engineThread, waitMs);
+    noWorkerEnded = ReleaseSlot(g_localThread, waitMs) && noWorkerEnded;
+    noWorkerEnded = ReleaseSlot(g_torrentThread, waitMs) && noWorkerEnded;
+    noWorkerEnded = ReleaseSlot(g_formThread, waitMs) && noWorkerEnded;
+    if (noWorkerEnded) {
         state.post(SEARCH_EVENT_DONE, 0);
     }
 }
@@ -83,3 +87,5 @@ bool SearchDisplayRunning() {
     platform::ScopedLock lock(g_searchLock);
     return g_engineRunning || g_localRunning || g_torrentRunning;
 }
+
+}  // namespace trawlix

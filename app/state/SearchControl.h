@@ -11,6 +11,8 @@
 #include "app/state/SearchState.h"
 #include "platform/Thread.h"
 
+namespace trawlix {
+
 using WorkerProc = std::function<uint32_t(SearchHandle)>;
 
 // Makes a suspended thread; null when the system can't.
@@ -55,3 +57,5 @@ void StopSearchWorkers(SearchState& state, uint32_t waitMs = kStopWaitMs);
 bool AnyWorkerRunning();
 // The engine, local or torrent flag set: the searching display stays.
 bool SearchDisplayRunning();
+
+}  // namespace trawlix

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace trawlix {
+
 platform::CriticalSection g_searchLock;
 bool g_engineRunning = false;
 bool g_localRunning = false;
@@ -152,3 +154,5 @@ int32_t AddResult(const SearchHandle& handle, SearchResult&& result) {
     state.post(SEARCH_EVENT_RESULT, ResultEventParam(handle.m_generation, key));
     return key;
 }
+
+}  // namespace trawlix

@@ -24,13 +24,15 @@
 
 #include "platform/Sync.h"
 
+namespace trawlix {
+
 // One find. All strings are narrow (code page 949).
 struct SearchResult {
     std::string name;      // list column 0
     std::string type;      // list column 1
     std::string target;    // what a double-click opens (full local path or URL)
     std::string location;  // list column 2
-    int32_t reserved = 0;  // always 0
+    int32_t reserved = 0;  // always 0; kept from the original layout, nothing reads it
     // The exact bytes of a local path as the file system holds them (UTF-8 or not),
     // for opening a file whose name has no code page 949 form. Empty: open `target`.
     std::string exactTarget;
@@ -174,3 +176,5 @@ private:
 int32_t AddResult(const SearchHandle& handle, const SearchResult& result);
 // The same, moving the worker's record in (a walk adds many and keeps none).
 int32_t AddResult(const SearchHandle& handle, SearchResult&& result);
+
+}  // namespace trawlix

@@ -7,6 +7,8 @@
 #include "app/TrawlixDlg.h"
 #include "platform/qt/tests/QtTestApp.h"
 
+using namespace trawlix;
+
 namespace {
 
 QString qs(const char* utf8) {

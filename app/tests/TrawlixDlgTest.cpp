@@ -32,6 +32,8 @@
 #include "platform/qt/tests/QtTestApp.h"
 #include "tests/support/TestPaths.h"
 
+using namespace trawlix;
+
 namespace {
 
 QString qs(const char* utf8) {

@@ -39,8 +39,8 @@ double residentBytes() {
 }
 
 // A minimal torrent item's result: short title, a link, "torrent/" and the title.
-SearchResult itemResult(int i) {
-    SearchResult r;
+trawlix::SearchResult itemResult(int i) {
+    trawlix::SearchResult r;
     r.name = platform::toAnsi(u"자료 ") + std::to_string(i);
     r.type = "torrent";
     r.target = "http://t.example/download.php?id=" + std::to_string(i);
@@ -50,8 +50,8 @@ SearchResult itemResult(int i) {
 
 // A source as a feed of `rows` items comes in: a parse tree that peaks while it is
 // read (many small blocks, as an XML tree), the results added from it, the tree freed.
-WorkerProc feedSource(int rows) {
-    return [rows](SearchHandle h) -> uint32_t {
+trawlix::WorkerProc feedSource(int rows) {
+    return [rows](trawlix::SearchHandle h) -> uint32_t {
         {
             std::vector<std::unique_ptr<std::string>> tree;
             tree.reserve(static_cast<size_t>(rows) * 4);
@@ -59,7 +59,7 @@ WorkerProc feedSource(int rows) {
                 tree.push_back(std::make_unique<std::string>(40, 'x'));
             }
             for (int i = 0; i < rows; ++i) {
-                AddResult(h, itemResult(i));
+                trawlix::AddResult(h, itemResult(i));
             }
         }
         h.finish();
@@ -67,25 +67,25 @@ WorkerProc feedSource(int rows) {
     };
 }
 
-uint32_t endAtOnce(SearchHandle h) {
+uint32_t endAtOnce(trawlix::SearchHandle h) {
     h.finish();
     return 0;
 }
 
 struct Dialog {
-    CTrawlixDlg dlg;
+    trawlix::CTrawlixDlg dlg;
     Dialog() {
         dlg.Create();
         dlg.show();
-        dlg.Item<CButtonST>(IDC_CHK_EXCLUDE_LOCAL)->SetCheck(1);
+        dlg.Item<trawlix::CButtonST>(trawlix::IDC_CHK_EXCLUDE_LOCAL)->SetCheck(1);
     }
-    platform::CListView* list() { return dlg.Item<platform::CListView>(IDC_LIST_RESULTS); }
+    platform::CListView* list() { return dlg.Item<platform::CListView>(trawlix::IDC_LIST_RESULTS); }
     // One whole search with `rows` results; returns once the finished display shows.
     void search(int rows) {
         dlg.SetWorkerProcs({feedSource(rows), nullptr, endAtOnce, endAtOnce});
-        dlg.Item<QLineEdit>(IDC_EDIT_TERM)->setText(QStringLiteral("자료"));
-        dlg.Item<QPushButton>(IDC_BTN_SEARCH)->click();
-        while (AnyWorkerRunning() || list()->GetItemCount() < rows) {
+        dlg.Item<QLineEdit>(trawlix::IDC_EDIT_TERM)->setText(QStringLiteral("자료"));
+        dlg.Item<QPushButton>(trawlix::IDC_BTN_SEARCH)->click();
+        while (trawlix::AnyWorkerRunning() || list()->GetItemCount() < rows) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         QCoreApplication::processEvents();
@@ -100,13 +100,13 @@ void BM_ListRowsAdded(benchmark::State& state) {
         // The results first, the rows after: what is timed is the rows alone.
         d.dlg.SetWorkerProcs({feedSource(kRows), nullptr, endAtOnce, endAtOnce});
         const double startCpu = benchratio::threadCpuNs();
-        d.dlg.Item<QLineEdit>(IDC_EDIT_TERM)->setText(QStringLiteral("자료"));
-        d.dlg.Item<QPushButton>(IDC_BTN_SEARCH)->click();
+        d.dlg.Item<QLineEdit>(trawlix::IDC_EDIT_TERM)->setText(QStringLiteral("자료"));
+        d.dlg.Item<QPushButton>(trawlix::IDC_BTN_SEARCH)->click();
         while (d.list()->GetItemCount() < kRows) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         const double oursNs = benchratio::threadCpuNs() - startCpu;
-        while (AnyWorkerRunning()) {
+        while (trawlix::AnyWorkerRunning()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         QCoreApplication::processEvents();
@@ -121,7 +121,7 @@ void BM_ListRowsAdded(benchmark::State& state) {
         const double before = heapInUse();
         const double refStart = benchratio::threadCpuNs();
         for (int i = 0; i < kRows; ++i) {
-            const SearchResult r = itemResult(i);
+            const trawlix::SearchResult r = itemResult(i);
             const int row = table.rowCount();
             table.insertRow(row);
             auto* name =
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    InitTrawlixResources();
+    trawlix::InitTrawlixResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,7 +17,7 @@
 namespace {
 
 // Counts what a window would be sent; posting stays a virtual call as in the program.
-class CountingPoster : public SearchEventPoster {
+class CountingPoster : public trawlix::SearchEventPoster {
 public:
     bool postSearchEvent(uint32_t code, int64_t) override {
         ++m_counts[code < 5 ? code : 0];
@@ -47,22 +47,23 @@ int main(int argc, char** argv) {
     const std::string tree = argv[1];
     const std::set<std::string> fences = {tree};
     auto poster = std::make_shared<CountingPoster>();
-    auto state = std::make_shared<SearchState>(poster);
+    auto state = std::make_shared<trawlix::SearchState>(poster);
     const uint32_t generation = state->beginSearch(platform::utf8ToAnsi(argv[2]));
     {
-        platform::ScopedLock lock(g_searchLock);
-        g_localRunning = true;
+        platform::ScopedLock lock(trawlix::g_searchLock);
+        trawlix::g_localRunning = true;
     }
-    const SearchHandle handle(state, generation, SearchWorker::Local);
+    const trawlix::SearchHandle handle(state, generation, trawlix::SearchWorker::Local);
     // The term composed, as the worker makes it.
-    const LocalWalk walk{handle, platform::fromUtf8(platform::toNfc(argv[2])), fences, tree,
-                         noSleep};
+    const trawlix::LocalWalk walk{handle, platform::fromUtf8(platform::toNfc(argv[2])), fences,
+                                  tree, noSleep};
     const double start = cpuSeconds();
-    SearchFolder(walk, tree);
+    trawlix::SearchFolder(walk, tree);
     const double seconds = cpuSeconds() - start;
     std::printf("entries %llu results %llu cpu %.6f\n",
-                static_cast<unsigned long long>(poster->count(SEARCH_EVENT_LOCAL_STATUS)),
-                static_cast<unsigned long long>(poster->count(SEARCH_EVENT_RESULT)), seconds);
+                static_cast<unsigned long long>(poster->count(trawlix::SEARCH_EVENT_LOCAL_STATUS)),
+                static_cast<unsigned long long>(poster->count(trawlix::SEARCH_EVENT_RESULT)),
+                seconds);
     std::fflush(stdout);
     // The results' memory goes back with the process: freeing them one by one is no part
     // of the walk.

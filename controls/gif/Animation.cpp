@@ -2,7 +2,7 @@
 
 #include "controls/gif/GifWalker.h"
 
-namespace gif {
+namespace trawlix::gif {
 
 struct Animation::Shared {
     std::shared_ptr<FrameSink> sink;
@@ -112,4 +112,4 @@ size_t Animation::CurrentFrame() const {
     return m_shared->current;
 }
 
-}  // namespace gif
+}  // namespace trawlix::gif

@@ -14,7 +14,7 @@
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 
-namespace gif {
+namespace trawlix::gif {
 
 // Where frames are composed. Called on the animation thread only.
 class FrameSink {
@@ -70,4 +70,4 @@ private:
     std::unique_ptr<platform::Thread> m_thread;  // set while a thread is not stopped
 };
 
-}  // namespace gif
+}  // namespace trawlix::gif

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace gif {
+namespace trawlix::gif {
 
 namespace {
 
@@ -241,4 +241,4 @@ uint32_t frameDelayMs(uint16_t storedDelay) {
     return storedDelay < 5 ? 100u : storedDelay * 10u;
 }
 
-}  // namespace gif
+}  // namespace trawlix::gif

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace gif {
+namespace trawlix::gif {
 
 // Size of the header and logical screen descriptor that open every GIF.
 inline constexpr size_t kHeaderSize = 13;
@@ -92,4 +92,4 @@ uint32_t frameDelayMs(uint16_t storedDelay);
 inline constexpr int kDisposeRestoreBackground = 2;
 inline constexpr int kDisposeRestorePrevious = 3;
 
-}  // namespace gif
+}  // namespace trawlix::gif

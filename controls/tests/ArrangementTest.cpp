@@ -16,6 +16,8 @@
 #include "controls/gif/tests/GifBuilder.h"
 #include "controls/tests/ControlsTestUtil.h"
 
+using namespace trawlix;
+
 using controlstest::rgbAt;
 using controlstest::screenshot;
 

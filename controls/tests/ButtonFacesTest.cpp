@@ -4,6 +4,8 @@
 
 #include "controls/CButtonST.h"
 
+using namespace trawlix;
+
 namespace {
 
 struct BrightenCase {

@@ -11,6 +11,8 @@
 #include "controls/CWinXPButtonST.h"
 #include "controls/tests/ControlsTestUtil.h"
 
+using namespace trawlix;
+
 using controlstest::rgbAt;
 using controlstest::screenshot;
 

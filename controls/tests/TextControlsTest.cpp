@@ -7,6 +7,8 @@
 #include "controls/CNoFlickerStatic.h"
 #include "controls/tests/ControlsTestUtil.h"
 
+using namespace trawlix;
+
 using controlstest::rgbAt;
 using controlstest::screenshot;
 

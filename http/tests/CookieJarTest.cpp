@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace http;
+
 namespace {
 
 constexpr int64_t kNow = 1700000000;  // 2023-11-14T22:13:20Z

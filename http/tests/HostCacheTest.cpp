@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace http;
+
 namespace {
 
 uint32_t ipv4(const char* text) {

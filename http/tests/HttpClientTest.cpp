@@ -6,6 +6,8 @@
 #include "http/tests/SimulatedClock.h"
 #include "tests/support/LoopbackServer.h"
 
+using namespace http;
+
 namespace {
 
 using testsupport::FullBacklog;
@@ -13,7 +15,6 @@ using testsupport::httpResponse;
 using testsupport::LoopbackServer;
 using testsupport::RefusedPort;
 using testsupport::Script;
-using testsupport::SimulatedClock;
 
 std::string expectedRequest(const std::string& target, const std::string& host,
                             const std::string& cookie = "") {

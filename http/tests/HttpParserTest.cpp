@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace http;
+
 namespace {
 
 using ::testing::ElementsAre;

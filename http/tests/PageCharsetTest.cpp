@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace http;
+
 namespace {
 
 constexpr PageCharset kUtf8 = PageCharset::kUtf8;

@@ -9,7 +9,7 @@
 
 #include "http/Transport.h"
 
-namespace testsupport {
+namespace http {
 
 class SimulatedClock : public TransportClock {
 public:
@@ -69,4 +69,4 @@ private:
     int64_t m_now = 0;
 };
 
-}  // namespace testsupport
+}  // namespace http

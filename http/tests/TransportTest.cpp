@@ -9,6 +9,8 @@
 #include "http/tests/SimulatedClock.h"
 #include "tests/support/LoopbackServer.h"
 
+using namespace http;
+
 namespace {
 
 using platform::net::WaitResult;
@@ -16,7 +18,6 @@ using testsupport::FullBacklog;
 using testsupport::LoopbackServer;
 using testsupport::RefusedPort;
 using testsupport::Script;
-using testsupport::SimulatedClock;
 
 platform::net::Endpoint loopback(uint16_t port, const char* host = "127.0.0.1") {
     platform::net::Endpoint e;

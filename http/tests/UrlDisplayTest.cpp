@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace http;
+
 namespace {
 
 struct DisplayCase {

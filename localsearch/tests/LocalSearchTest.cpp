@@ -15,6 +15,8 @@
 #include "platform/Text.h"
 #include "tests/support/TestPaths.h"
 
+using namespace trawlix;
+
 namespace {
 
 void makeFile(const std::string& path) {

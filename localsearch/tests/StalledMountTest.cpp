@@ -18,6 +18,8 @@
 #include "tests/support/StalledMount.h"
 #include "tests/support/TestPaths.h"
 
+using namespace trawlix;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

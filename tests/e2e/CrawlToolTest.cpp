@@ -20,6 +20,10 @@
 #include "tests/support/TestPaths.h"
 #include "websearch/CrawlerArgv.h"
 
+using namespace trawlix;
+
+using namespace http;
+
 namespace {
 
 struct CrawlRun {

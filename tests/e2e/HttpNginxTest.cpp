@@ -8,6 +8,8 @@
 #include "tests/support/NginxServer.h"
 #include "tests/support/TestPaths.h"
 
+using namespace http;
+
 namespace {
 
 using testsupport::NginxServer;

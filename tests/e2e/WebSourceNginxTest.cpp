@@ -10,6 +10,8 @@
 #include "websearch/Sources.h"
 #include "websearch/WebConfig.h"
 
+using namespace trawlix;
+
 namespace {
 
 class WebSourceNginx : public ::testing::Test {

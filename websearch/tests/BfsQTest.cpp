@@ -4,6 +4,10 @@
 
 #include "websearch/WebConfig.h"
 
+using namespace trawlix;
+
+using namespace http;
+
 namespace {
 
 std::vector<std::string> queued(BfsQ& q) {

@@ -12,6 +12,10 @@
 #include "websearch/tests/RecordingSink.h"
 #include "websearch/tests/TestSite.h"
 
+using namespace trawlix;
+
+using namespace http;
+
 namespace {
 
 struct DocCase {

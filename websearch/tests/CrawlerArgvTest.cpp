@@ -16,6 +16,10 @@
 #include "tests/support/TestPaths.h"
 #include "websearch/WebConfig.h"
 
+using namespace trawlix;
+
+using namespace http;
+
 namespace {
 
 struct FsPathCase {

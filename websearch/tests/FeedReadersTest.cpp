@@ -8,6 +8,8 @@
 
 #include "tests/support/TestPaths.h"
 
+using namespace trawlix;
+
 namespace {
 
 std::string convert(const std::string& text, const char* to, const char* from) {

@@ -8,6 +8,8 @@
 #include "websearch/tests/RecordingSink.h"
 #include "websearch/tests/TestSite.h"
 
+using namespace trawlix;
+
 namespace {
 
 // "문서" in code page 949 and in UTF-8.

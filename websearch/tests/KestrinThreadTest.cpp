@@ -6,6 +6,8 @@
 
 #include "platform/Sync.h"
 
+using namespace trawlix;
+
 namespace {
 
 // Runs until released, then returns or throws.

@@ -11,9 +11,9 @@
 #include "platform/Clock.h"
 #include "websearch/SearchSink.h"
 
-class RecordingSink : public SearchSink {
+class RecordingSink : public trawlix::SearchSink {
 public:
-    void addResult(const WebFind& find) override {
+    void addResult(const trawlix::WebFind& find) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_results.push_back(find);
     }
@@ -21,8 +21,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_status.push_back(text);
     }
-    bool isRunning(WebSource source) override { return m_running[index(source)].load(); }
-    void finish(WebSource source) override {
+    bool isRunning(trawlix::WebSource source) override { return m_running[index(source)].load(); }
+    void finish(trawlix::WebSource source) override {
         m_running[index(source)] = false;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_finished.push_back(source);
@@ -42,16 +42,16 @@ public:
         m_term = term;
         m_editText = editText;
     }
-    void setRunning(WebSource source, bool running) { m_running[index(source)] = running; }
+    void setRunning(trawlix::WebSource source, bool running) { m_running[index(source)] = running; }
 
-    std::vector<WebFind> results() const {
+    std::vector<trawlix::WebFind> results() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_results;
     }
     // "target name type location" per result.
     std::vector<std::string> resultLines() const {
         std::vector<std::string> out;
-        for (const WebFind& f : results()) {
+        for (const trawlix::WebFind& f : results()) {
             out.push_back(f.target + " " + f.name + " " + f.type + " " + f.location);
         }
         return out;
@@ -60,20 +60,20 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_status;
     }
-    std::vector<WebSource> finished() const {
+    std::vector<trawlix::WebSource> finished() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_finished;
     }
 
 private:
-    static size_t index(WebSource s) { return static_cast<size_t>(s); }
+    static size_t index(trawlix::WebSource s) { return static_cast<size_t>(s); }
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<WebFind> m_results;     // guarded by m_mutex
-    std::vector<std::string> m_status;  // guarded by m_mutex
-    std::vector<WebSource> m_finished;  // guarded by m_mutex
-    std::string m_term;                 // guarded by m_mutex
-    std::u16string m_editText;          // guarded by m_mutex
+    std::vector<trawlix::WebFind> m_results;     // guarded by m_mutex
+    std::vector<std::string> m_status;           // guarded by m_mutex
+    std::vector<trawlix::WebSource> m_finished;  // guarded by m_mutex
+    std::string m_term;                          // guarded by m_mutex
+    std::u16string m_editText;                   // guarded by m_mutex
     std::atomic<bool> m_running[3] = {true, true, true};
 };

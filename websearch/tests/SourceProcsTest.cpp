@@ -11,6 +11,8 @@
 #include "websearch/WebConfig.h"
 #include "websearch/tests/TestSite.h"
 
+using namespace trawlix;
+
 namespace {
 
 class SourceProcs : public ::testing::Test {

@@ -6,6 +6,10 @@
 
 #include "http/Url.h"
 
+using namespace trawlix;
+
+using namespace http;
+
 namespace {
 
 TEST(WebConfig, ShippedValuesAreTheConstants) {

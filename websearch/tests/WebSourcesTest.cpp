@@ -10,6 +10,8 @@
 #include "websearch/tests/RecordingSink.h"
 #include "websearch/tests/TestSite.h"
 
+using namespace trawlix;
+
 namespace {
 
 std::string fixture(const std::string& name) {

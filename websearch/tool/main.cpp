@@ -37,7 +37,7 @@ constexpr int kExitSeedFailed = 3;
 const char* const kToolDefaults[] = {"-qlimit:100000", "-timeout:2", "-sock:1"};
 
 void printHelp() {
-    const std::string seed = CrawlerArgv().seed.compose(kPartAll);
+    const std::string seed = trawlix::CrawlerArgv().seed.compose(http::kPartAll);
     std::printf(
         "usage: trawlix-crawl [-name:value]...\n"
         "Crawls the web breadth-first from a seed page, three links deep, and prints each\n"
@@ -83,9 +83,9 @@ std::string printable(std::string_view field) {
     return platform::isUtf8(field) ? std::string(field) : platform::ansiToUtf8(field);
 }
 
-class ConsoleSink : public SearchSink {
+class ConsoleSink : public trawlix::SearchSink {
 public:
-    void addResult(const WebFind& find) override {
+    void addResult(const trawlix::WebFind& find) override {
         if (outputFailed()) {
             return;
         }
@@ -101,15 +101,15 @@ public:
         if (outputFailed()) {
             return;
         }
-        const std::string_view prefix = kWebStatusPrefix;
+        const std::string_view prefix = trawlix::kWebStatusPrefix;
         const std::string shown = text.compare(0, prefix.size(), prefix) == 0
                                       ? platform::ansiToUtf8(prefix) +
                                             printable(std::string_view(text).substr(prefix.size()))
                                       : printable(text);
         std::fputs((shown + "\n").c_str(), stderr);
     }
-    bool isRunning(WebSource) override { return keepGoing(); }
-    void finish(WebSource) override {}
+    bool isRunning(trawlix::WebSource) override { return keepGoing(); }
+    void finish(trawlix::WebSource) override {}
     std::string searchTerm() override { return {}; }
     std::u16string editText() override { return {}; }
     void fetchFailed(const std::string& url, const std::string& errorText) override {
@@ -119,7 +119,7 @@ public:
         if (!outputFailed()) {
             // The client gives no text for a connect that was refused or not answered in
             // time; its failure is still a failure to connect.
-            const std::string reason = errorText.empty() ? kErrorConnect : errorText;
+            const std::string reason = errorText.empty() ? http::kErrorConnect : errorText;
             std::fputs(
                 ("fetch failed: " + printable(url) + ": " + printable(reason) + "\n").c_str(),
                 stderr);
@@ -159,20 +159,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         options.emplace_back(argv[i]);
     }
-    WebSourceSetup setup;
+    trawlix::WebSourceSetup setup;
     try {
         setup.open(options);
-    } catch (const Argv::Exception& e) {
+    } catch (const trawlix::Argv::Exception& e) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
         return kExitArguments;
-    } catch (const Kestrin::SyncException& e) {
+    } catch (const trawlix::Kestrin::SyncException& e) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
         return kExitArguments;
     }
     ConsoleSink sink;
-    sink.setSeed(setup.options.seed.compose(kPartAll));
+    sink.setSeed(setup.options.seed.compose(http::kPartAll));
     if (setup.queue) {
-        runCrawl(setup, &sink, [&sink] { return sink.keepGoing(); });
+        trawlix::runCrawl(setup, &sink, [&sink] { return sink.keepGoing(); });
     }
     if (g_interrupted != 0) {
         return kExitInterrupted;

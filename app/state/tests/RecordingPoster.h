@@ -9,7 +9,7 @@
 
 #include "app/state/SearchState.h"
 
-class RecordingPoster : public SearchEventPoster {
+class RecordingPoster : public trawlix::SearchEventPoster {
 public:
     bool postSearchEvent(uint32_t code, int64_t param) override {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -7,6 +7,8 @@
 #include "app/state/tests/RecordingPoster.h"
 #include "platform/Clock.h"
 
+using namespace trawlix;
+
 namespace {
 
 // Polite workers that have returned.

@@ -8,6 +8,8 @@
 
 #include "app/state/tests/RecordingPoster.h"
 
+using namespace trawlix;
+
 namespace {
 
 struct Fixture {

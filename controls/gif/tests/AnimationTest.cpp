@@ -7,6 +7,8 @@
 
 #include "platform/Clock.h"
 
+using namespace trawlix;
+
 namespace {
 
 // Records what the animation thread asks for, as a string of steps.

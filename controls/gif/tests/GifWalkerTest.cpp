@@ -4,6 +4,8 @@
 
 #include "controls/gif/tests/GifBuilder.h"
 
+using namespace trawlix;
+
 using giftest::GifBuilder;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "tests/support/LoopbackServer.h"
 #include "websearch/WebConfig.h"
 
+using namespace trawlix;
+
 namespace {
 
 // Records which workers were still to be waited for when the window was hidden.

@@ -24,6 +24,8 @@
 #include "tests/e2e/fixtures/web/WebFixture.h"
 #include "websearch/WebConfig.h"
 
+using namespace trawlix;
+
 namespace {
 
 QString qs(const std::string& utf8) {

@@ -16,6 +16,8 @@
 #include "tests/support/TestCa.h"
 #include "tests/support/TestPaths.h"
 
+using namespace http;
+
 namespace {
 
 using testsupport::NginxServer;
@@ -189,7 +191,7 @@ TEST_F(HttpsNginx, StalledHandshakeTimesOut) {
     testsupport::LoopbackServer silent("127.0.0.2");
     ASSERT_TRUE(silent.start());
     silent.enqueue(testsupport::Script().dontReadRequest().hold());
-    testsupport::SimulatedClock clock;
+    SimulatedClock clock;
     clock.readAnswers = 0;
     client.waits.clock = &clock;
     EXPECT_FALSE(client.fetch(Url("https://site.test:" + std::to_string(silent.port()) + "/")));
