@@ -30,6 +30,7 @@ class AutoUpdateMgrDlgTest : public testing::Test {
 protected:
     void SetUp() override {
         updatertest::ensureApp();
+        updater::RegisterUpdriftResources();
         m_dir =
             testsupport::scratchDir(std::string("updrift-dlg-") +
                                     testing::UnitTest::GetInstance()->current_test_info()->name());

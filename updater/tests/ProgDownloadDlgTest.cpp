@@ -9,12 +9,16 @@
 
 #include "tests/support/TestPaths.h"
 #include "updater/tests/FakeSystem.h"
+#include "updater/ui/UpdriftResources.h"
 
 namespace {
 
-// The application object must exist before the fixture's widgets.
+// The application object and the dialog layouts must exist before the fixture's widgets.
 struct AppFirst {
-    AppFirst() { updatertest::ensureApp(); }
+    AppFirst() {
+        updatertest::ensureApp();
+        updater::RegisterUpdriftResources();
+    }
 };
 
 class ProgDownloadDlgTest : public testing::Test {

@@ -2,7 +2,7 @@
 
 #include "updater/ui/UpdriftResources.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(updater::UpdriftTemplate(100), parent) {}
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent) {}
 
 bool CAboutDlg::OnInitDialog() {
     setWindowIcon(updater::ProgramIcon());

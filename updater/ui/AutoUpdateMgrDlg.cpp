@@ -39,9 +39,7 @@ std::string format(const char* fmt, Args... args) {
 }  // namespace
 
 CAutoUpdateMgrDlg::CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* parent)
-    : CDialogBase(updater::UpdriftTemplate(102), parent),
-      m_hIcon(updater::ProgramIcon()),
-      m_system(system) {}
+    : CDialogBase(102, parent), m_hIcon(updater::ProgramIcon()), m_system(system) {}
 
 CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
     AbandonDownload();

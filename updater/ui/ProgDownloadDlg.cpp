@@ -44,8 +44,7 @@ constexpr int kBytesId = 1005;
 }  // namespace
 
 CProgDownloadDlg::CProgDownloadDlg(unsigned captionId)
-    : CDialogBase(updater::UpdriftTemplate(103), nullptr),
-      m_nCaptionId(captionId != 0 ? captionId : 106) {}
+    : CDialogBase(103, nullptr), m_nCaptionId(captionId != 0 ? captionId : 106) {}
 
 CProgDownloadDlg::~CProgDownloadDlg() {
     if (m_open) {

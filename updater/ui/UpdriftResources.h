@@ -8,8 +8,9 @@
 
 namespace updater {
 
-// templateId, once the updater's resources are registered: for a dialog's constructor.
-int UpdriftTemplate(int templateId);
+// Makes the resources below and the dialog layouts findable. Call it once the
+// application exists and before the first dialog is made; later calls do nothing.
+void RegisterUpdriftResources();
 
 // A string of the table; empty when the id is not there.
 QString LoadResString(int id);
