@@ -19,8 +19,6 @@ inline constexpr char kUpdateFailedText[] = "업데이트에 실패하였습니�
 inline constexpr int kS_OK = 0;
 inline constexpr int kE_ABORT = 1;
 
-}  // namespace updater
-
 // One status notification; lives on the worker's stack while the dialog reads it.
 struct DownloadProgressInfo {
     uint64_t progress = 0;     // bytes received so far (64-bit: files over 4 GiB show right)
@@ -45,7 +43,7 @@ public:
 struct DownloadParam {
     DownloadNotifier* hNotifyWnd = nullptr;
     platform::Event* hStopEvent = nullptr;
-    updater::UpdaterSystem* system = nullptr;
+    UpdaterSystem* system = nullptr;
     const std::atomic<bool>* closing = nullptr;  // set when the dialog goes away
     std::string strAppDir;  // the program directory: folders under it are made as needed
     std::string strUrl;
@@ -53,7 +51,7 @@ struct DownloadParam {
     std::string strSection;
     std::string strKey;
     std::string strVersion;
-    updater::FileCheck check;  // the manifest's Size and SHA256 for the file
+    FileCheck check;  // the manifest's Size and SHA256 for the file
 };
 
 // 1 until a download of this run fails. Written by the worker, read by the window
@@ -77,3 +75,5 @@ private:
 
 // The worker's body: one download attempt; always ends with postDone. Returns 0.
 int DownloadThreadProc(DownloadParam* param);
+
+}  // namespace updater

@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 
+namespace updater {
+
 CIniFile::CIniFile(std::string path) : m_szPath(std::move(path)) {
     if (m_szPath.empty()) {
         m_szPath =
@@ -64,3 +66,5 @@ bool CIniFile::WriteString(std::string section, std::string key, std::string val
 int AtoiLike(const std::string& text) {
     return platform::lenientDecimal(text);
 }
+
+}  // namespace updater

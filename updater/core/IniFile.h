@@ -8,6 +8,8 @@
 
 #include "platform/IniProfile.h"
 
+namespace updater {
+
 class CIniFile {
 public:
     // An empty path selects "default_ini.ini" in the current working directory.
@@ -37,3 +39,5 @@ private:
 // The leading integer of a text, as atoi reads it (blanks, a sign, digits; none give 0),
 // saturated to the int range instead of overflowing.
 int AtoiLike(const std::string& text);
+
+}  // namespace updater

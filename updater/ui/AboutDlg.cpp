@@ -2,10 +2,14 @@
 
 #include "updater/ui/UpdriftResources.h"
 
+namespace updater {
+
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent) {}
 
 bool CAboutDlg::OnInitDialog() {
-    setWindowIcon(updater::ProgramIcon());
+    setWindowIcon(ProgramIcon());
     setFixedSize(size());
     return true;
 }
+
+}  // namespace updater

@@ -3,15 +3,18 @@
 #include "updater/ui/AutoUpdateMgrDlg.h"
 #include "updater/ui/UpdriftResources.h"
 
-int CAutoUpdateMgrApp::InitInstance(const std::string& commandLine,
-                                    updater::UpdaterSystem& system) {
+namespace updater {
+
+int CAutoUpdateMgrApp::InitInstance(const std::string& commandLine, UpdaterSystem& system) {
     if (!commandLine.empty()) {
         m_strCommandLine = commandLine;
     }
-    updater::RegisterUpdriftResources();
+    RegisterUpdriftResources();
     CAutoUpdateMgrDlg dlg(system);
-    updater::SetAppMainWindow(&dlg);
+    SetAppMainWindow(&dlg);
     const int code = dlg.RunModal();
-    updater::SetAppMainWindow(nullptr);
+    SetAppMainWindow(nullptr);
     return code;
 }
+
+}  // namespace updater

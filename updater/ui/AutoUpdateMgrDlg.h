@@ -24,6 +24,8 @@
 #include "updater/ui/ProgDownloadDlg.h"
 #include "updater/ui/UiCaller.h"
 
+namespace updater {
+
 class CAutoUpdateMgrDlg : public platform::CDialogBase {
     Q_OBJECT
 
@@ -42,7 +44,7 @@ public:
     // How long an ended search program gets to let go of its files.
     static constexpr uint32_t kEndWaitMs = 3000;
 
-    explicit CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* parent = nullptr);
+    explicit CAutoUpdateMgrDlg(UpdaterSystem& system, QWidget* parent = nullptr);
     ~CAutoUpdateMgrDlg() override;
 
     // Creates the window (whose initialisation runs the check) and then runs the modal
@@ -133,8 +135,8 @@ private:
     DownloadParam m_downloadParam;
     platform::Event m_stopEvent{false, false};
     std::atomic<bool> m_closing{false};  // read by the worker: the dialog is going away
-    updater::UpdaterSystem& m_system;
-    updater::UiCaller m_caller{this};
+    UpdaterSystem& m_system;
+    UiCaller m_caller{this};
     Notifier m_notifier{this};
     bool m_quitRequested = false;
     bool m_recordFailureShown = false;  // the local record could not be written: said once
@@ -143,3 +145,5 @@ private:
     QPointer<CAboutDlg> m_aboutBox;     // open About box, closed when the run ends
     QPointer<QMenu> m_menu;             // open window menu, likewise
 };
+
+}  // namespace updater

@@ -11,6 +11,8 @@
 
 #include "platform/qt/Dialog.h"
 
+namespace updater {
+
 class CProgDownloadDlg : public platform::CDialogBase {
     Q_OBJECT
 
@@ -61,8 +63,6 @@ private:
     QPointer<QWidget> m_pParentWnd;
     std::function<void()> m_onCancel;
 };
-
-namespace updater {
 
 // The application's main window: the owner of windows opened without a parent.
 void SetAppMainWindow(QWidget* window);

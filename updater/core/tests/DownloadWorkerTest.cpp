@@ -7,10 +7,11 @@
 #include <set>
 #include <thread>
 
+namespace updater {
 namespace {
 
 // A system whose download replays a scripted list of progress reports.
-class ScriptedSystem : public updater::UpdaterSystem {
+class ScriptedSystem : public UpdaterSystem {
 public:
     struct Step {
         uint64_t progress;
@@ -33,8 +34,8 @@ public:
     bool isConnected() override { return connected; }
     int fetchIntoCache(const std::string&, std::string&) override { return 1; }
     void deleteCacheEntry(const std::string& url) override { deletedCache.push_back(url); }
-    int downloadToFile(const std::string&, const std::string&, const updater::FileCheck& check,
-                       const updater::ProgressFn& progress,
+    int downloadToFile(const std::string&, const std::string&, const FileCheck& check,
+                       const ProgressFn& progress,
                        const std::function<bool()>& keepGoing) override {
         ++downloads;
         checks.push_back(check.size + "/" + check.sha256);
@@ -154,7 +155,7 @@ TEST_P(DownloadWorkerFailTest, ShowsFailureAndClearsFlag) {
         m_param.strFile.clear();
     }
     run();
-    EXPECT_EQ(m_notifier.messages, std::vector<std::string>{updater::kUpdateFailedText});
+    EXPECT_EQ(m_notifier.messages, std::vector<std::string>{kUpdateFailedText});
     EXPECT_EQ(g_bDownloadOk, 0);
     // A later success of the same run never sets it back.
     m_system.result = 0;
@@ -229,3 +230,4 @@ TEST_F(DownloadWorkerTest, ClosingDialogAbortsWithoutAskingIt) {
 }
 
 }  // namespace
+}  // namespace updater
