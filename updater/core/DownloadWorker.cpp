@@ -10,21 +10,21 @@ int g_bDownloadOk = 1;
 
 namespace {
 
-bool isClosing(const std::atomic<bool>* closing) {
-    return closing != nullptr && closing->load();
+bool isAbandoned(const std::atomic<bool>* abandoned) {
+    return abandoned != nullptr && abandoned->load();
 }
 
 }  // namespace
 
 CBSCallbackImpl::CBSCallbackImpl(DownloadNotifier* notifyWnd, platform::Event* stopEvent,
-                                 const std::atomic<bool>* closing)
-    : m_hNotifyWnd(notifyWnd), m_hStopEvent(stopEvent), m_closing(closing) {}
+                                 const std::atomic<bool>* abandoned)
+    : m_hNotifyWnd(notifyWnd), m_hStopEvent(stopEvent), m_abandoned(abandoned) {}
 
 int CBSCallbackImpl::OnProgress(uint64_t progress, uint64_t progressMax, int statusCode) {
     if (statusCode < 1 || statusCode > 25) {
         statusCode = 26;
     }
-    if (isClosing(m_closing)) {
+    if (isAbandoned(m_abandoned)) {
         return kE_ABORT;
     }
     if (m_hNotifyWnd != nullptr) {
@@ -41,11 +41,11 @@ int CBSCallbackImpl::OnProgress(uint64_t progress, uint64_t progressMax, int sta
         }
         return kE_ABORT;
     }
-    return isClosing(m_closing) ? kE_ABORT : kS_OK;
+    return isAbandoned(m_abandoned) ? kE_ABORT : kS_OK;
 }
 
 int DownloadThreadProc(DownloadParam* param) {
-    CBSCallbackImpl callback(param->hNotifyWnd, param->hStopEvent, param->closing);
+    CBSCallbackImpl callback(param->hNotifyWnd, param->hStopEvent, param->abandoned);
     UpdaterSystem& system = *param->system;
     bool ok = false;
     if (!param->strFile.empty() && system.isConnected()) {
@@ -60,7 +60,7 @@ int DownloadThreadProc(DownloadParam* param) {
                 [&](uint64_t progress, uint64_t progressMax, int statusCode) {
                     return callback.OnProgress(progress, progressMax, statusCode) == kS_OK;
                 },
-                [&] { return !isClosing(param->closing); });
+                [&] { return !isAbandoned(param->abandoned); });
             ok = rc == 0;
         }
         if (!ok) {
@@ -68,7 +68,7 @@ int DownloadThreadProc(DownloadParam* param) {
         }
     }
     if (!ok) {
-        if (!isClosing(param->closing)) {
+        if (!isAbandoned(param->abandoned)) {
             param->hNotifyWnd->showMessage(kUpdateFailedText);
         }
         g_bDownloadOk = 0;

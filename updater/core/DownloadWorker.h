@@ -44,7 +44,8 @@ struct DownloadParam {
     DownloadNotifier* hNotifyWnd = nullptr;
     platform::Event* hStopEvent = nullptr;
     UpdaterSystem* system = nullptr;
-    const std::atomic<bool>* closing = nullptr;  // set when the dialog goes away
+    // Set when the run gives the download up (the dialog goes, the user cancelled).
+    const std::atomic<bool>* abandoned = nullptr;
     std::string strAppDir;  // the program directory: folders under it are made as needed
     std::string strUrl;
     std::string strFile;  // empty: the manifest name was refused, the download fails
@@ -61,16 +62,16 @@ extern int g_bDownloadOk;
 class CBSCallbackImpl {
 public:
     CBSCallbackImpl(DownloadNotifier* notifyWnd, platform::Event* stopEvent,
-                    const std::atomic<bool>* closing);
+                    const std::atomic<bool>* abandoned);
 
     // Passes the notification to the dialog (codes outside 1..25 become 26); kE_ABORT
-    // when the stop event was set or the dialog is going away.
+    // when the stop event was set or the download was abandoned.
     int OnProgress(uint64_t progress, uint64_t progressMax, int statusCode);
 
 private:
     DownloadNotifier* m_hNotifyWnd;
     platform::Event* m_hStopEvent;
-    const std::atomic<bool>* m_closing;
+    const std::atomic<bool>* m_abandoned;
 };
 
 // The worker's body: one download attempt; always ends with postDone. Returns 0.

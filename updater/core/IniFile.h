@@ -28,8 +28,9 @@ public:
     const std::string& path() const { return m_szPath; }
 
 private:
-    bool readRaw(const std::string& section, const std::string& key, const std::string& dflt,
-                 std::string& out);
+    // The key's value, or dflt when it is missing or empty, cut as profile values are.
+    bool readValue(const std::string& section, const std::string& key, const std::string& dflt,
+                   std::string& out);
 
     std::string m_szPath;
     // The file as read once for this object; a write drops it so later reads see the file.

@@ -16,7 +16,7 @@ public:
     int InitInstance(const std::string& commandLine, UpdaterSystem& system);
 
 private:
-    std::string m_strCommandLine;
+    std::string m_strCommandLine;  // part of the class's fixed layout; nothing reads it
 };
 
 }  // namespace updater

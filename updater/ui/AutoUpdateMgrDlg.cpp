@@ -50,7 +50,7 @@ CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
 void CAutoUpdateMgrDlg::AbandonDownload() {
     // The worker is told, stops at its next notification or within about a second, and
     // is waited for, so nothing it uses goes away under it.
-    m_closing = true;
+    m_abandoned = true;
     m_caller.cancel();
     m_stopEvent.set();
     JoinDownloadThread();
@@ -244,12 +244,12 @@ bool CAutoUpdateMgrDlg::KillRunningProgram(const std::string& target) {
     return !m_endedPids.empty();
 }
 
-bool CAutoUpdateMgrDlg::FindProgramWindow() {
+bool CAutoUpdateMgrDlg::IsProgramRunning() {
     return !FindProgramProcesses(m_strProgramName).empty();
 }
 
 void CAutoUpdateMgrDlg::StartProgramUnlessRunning() {
-    if (!FindProgramWindow()) {
+    if (!IsProgramRunning()) {
         m_system.startProgram(m_szAppDir + m_strProgramName, m_szAppDir);
     }
 }
@@ -301,7 +301,7 @@ void CAutoUpdateMgrDlg::StartDownload(std::string url, std::string file, std::st
     m_downloadParam.hStopEvent = &m_stopEvent;
     m_downloadParam.system = &m_system;
     m_downloadParam.strAppDir = m_szAppDir;
-    m_downloadParam.closing = &m_closing;
+    m_downloadParam.abandoned = &m_abandoned;
     m_downloadParam.strUrl = std::move(url);
     m_downloadParam.strFile = std::move(file);
     m_downloadParam.strSection = std::move(section);
@@ -393,7 +393,7 @@ void CAutoUpdateMgrDlg::CancelDownloads() {
     m_cancelled = true;
     // The worker gives up at its next report or within about a second, shows no
     // failure box, and its end then finds the queue empty and ends the run.
-    m_closing = true;
+    m_abandoned = true;
     m_stopEvent.set();
     m_progressDlg.DestroyWindow();
 }

@@ -61,7 +61,7 @@ public:
     // True when one was ended.
     bool KillRunningProgram(const std::string& target);
     // Whether the search program of this program directory already runs for this user.
-    bool FindProgramWindow();
+    bool IsProgramRunning();
     void LaunchProgramAndQuit();
     void DownloadNextFile();
     void StartDownload(std::string url, std::string file, std::string section, std::string key,
@@ -134,7 +134,9 @@ private:
     std::unique_ptr<platform::Thread> m_pDownloadThread;  // the worker, until joined
     DownloadParam m_downloadParam;
     platform::Event m_stopEvent{false, false};
-    std::atomic<bool> m_closing{false};  // read by the worker: the dialog is going away
+    // Read by the worker: the run gave this download up (the dialog is going away or
+    // the user cancelled), so it stops and reports no failure.
+    std::atomic<bool> m_abandoned{false};
     UpdaterSystem& m_system;
     UiCaller m_caller{this};
     Notifier m_notifier{this};

@@ -56,7 +56,7 @@ private:
     unsigned m_nCaptionId;
     int64_t m_nRangeLow = 0;
     int64_t m_nRangeHigh = 10000;
-    int m_nStep = 10;
+    int m_nStep = 10;  // part of the class's fixed layout; nothing reads it
     bool m_bOwnerDisabled = false;
     bool m_open = false;
     bool m_built = false;  // the controls exist (built on the first Open)

@@ -107,7 +107,7 @@ protected:
         m_param.hNotifyWnd = &m_notifier;
         m_param.hStopEvent = &m_stop;
         m_param.system = &m_system;
-        m_param.closing = &m_closing;
+        m_param.abandoned = &m_abandoned;
         m_param.strAppDir = "/tmp/";
         m_param.strUrl = "http://h/u/f";
         m_param.strFile = "/tmp/updrift-worker-test-file";
@@ -122,7 +122,7 @@ protected:
     ScriptedSystem m_system;
     RecordingNotifier m_notifier;
     platform::Event m_stop{false, false};
-    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_abandoned{false};
     DownloadParam m_param;
 };
 
@@ -220,9 +220,9 @@ TEST_F(DownloadWorkerTest, StopEventAbortsAtNextNotification) {
     EXPECT_EQ(g_bDownloadOk, 0);
 }
 
-TEST_F(DownloadWorkerTest, ClosingDialogAbortsWithoutAskingIt) {
+TEST_F(DownloadWorkerTest, AbandonedDownloadAbortsWithoutAskingTheDialog) {
     m_system.steps = {{0, 10, 4}, {5, 10, 5}};
-    m_closing = true;
+    m_abandoned = true;
     run();
     EXPECT_TRUE(m_system.aborted);
     EXPECT_TRUE(m_notifier.statuses.empty());
