@@ -131,6 +131,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 #include "platform/Process.h"
@@ -216,6 +217,8 @@ public:
         return ok;
     }
     std::string ownModulePath() override { return m_programDir + "Updrift"; }
+    // From the worker, read once it has ended.
+    void debugOutput(const std::string& text) override { debug.push_back(text); }
     std::string manifestPublicKey() override { return publicKey; }
 
     // A stand-in that keeps running, as a search program the user has open; from
@@ -233,6 +236,7 @@ public:
 
     std::vector<std::string> boxes;
     std::vector<std::string> captions;
+    std::vector<std::string> debug;
     std::string progressBytes;
     std::string progressPercent;
     int answer = platform::IDOK;
@@ -730,6 +734,9 @@ TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
         EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
         EXPECT_FALSE(fs::exists(dir + "a.txt"));
         EXPECT_EQ(versionOf(dir, 0), "1");
+        // Ended by the limit the test gave, not by the 30 s it stands in for.
+        const std::string reason = m_server.base() + "/up/a.txt: nothing received for 700 ms";
+        EXPECT_EQ(std::count(system.debug.begin(), system.debug.end(), reason), 1);
     }
     EXPECT_FALSE(leftoverTemporaryFiles(dir));
     EXPECT_EQ(waitForStarts(dir, 1).size(), 1u);
