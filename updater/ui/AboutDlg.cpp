@@ -4,7 +4,7 @@
 
 namespace updater {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent) {}
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent, kUpdriftLayout) {}
 
 bool CAboutDlg::OnInitDialog() {
     setWindowIcon(ProgramIcon());
