@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
         commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
     }
     updater::SystemServices system;
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     return app.InitInstance(commandLine, system);
 }

@@ -52,8 +52,8 @@ bool WindowHandle::IsWindow() const {
     return m_block->target != nullptr;
 }
 
-CDialogBase::CDialogBase(int templateId, QWidget* parent) : QDialog(parent) {
-    if (auto t = LoadDialogTemplate(templateId)) {
+CDialogBase::CDialogBase(int templateId, QWidget* parent, const char* layout) : QDialog(parent) {
+    if (auto t = LoadDialogTemplate(templateId, layout)) {
         m_template = std::move(*t);
         m_haveTemplate = true;
     }

@@ -35,8 +35,8 @@ private:
 class CDialogBase : public QDialog {
     Q_OBJECT
 public:
-    // The template `templateId` of the embedded layout.
-    explicit CDialogBase(int templateId, QWidget* parent = nullptr);
+    // The template `templateId` of the embedded layout file `layout` (see Resources.h).
+    explicit CDialogBase(int templateId, QWidget* parent = nullptr, const char* layout = "dialogs");
     // A template given directly (tests, or layouts from elsewhere).
     explicit CDialogBase(DialogTemplate tmpl, QWidget* parent = nullptr);
     ~CDialogBase() override;

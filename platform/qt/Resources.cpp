@@ -25,8 +25,8 @@ QByteArray LoadResourceData(const char* kind, int id) {
     return f.readAll();
 }
 
-std::optional<DialogTemplate> LoadDialogTemplate(int id) {
-    QFile f(QStringLiteral(":/layout/dialogs"));
+std::optional<DialogTemplate> LoadDialogTemplate(int id, const char* layout) {
+    QFile f(QStringLiteral(":/layout/%1").arg(QString::fromLatin1(layout)));
     if (!f.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }

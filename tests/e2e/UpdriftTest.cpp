@@ -131,6 +131,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 #include "platform/Process.h"
@@ -139,10 +140,10 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include "platform/qt/MessageBox.h"
 #include "updater/core/DownloadWorker.h"
 #include "updater/core/tests/TestSigningKey.h"
+#include "updater/system/SystemServices.h"
 #include "updater/ui/AutoUpdateMgrApp.h"
 #include "updater/ui/AutoUpdateMgrDlg.h"
 #include "updater/ui/ProgDownloadDlg.h"
-#include "updater/system/SystemServices.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ public:
             captions.push_back(r.title.toStdString());
             // What the progress window shows when a failure is reported.
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* progress = qobject_cast<CProgDownloadDlg*>(w);
+                if (auto* progress = qobject_cast<updater::CProgDownloadDlg*>(w);
                     progress && progress->IsOpen()) {
                     progressBytes = progress->Item<QLabel>(1005)->text().toStdString();
                     progressPercent = progress->Item<QLabel>(1004)->text().toStdString();
@@ -216,6 +217,8 @@ public:
         return ok;
     }
     std::string ownModulePath() override { return m_programDir + "Updrift"; }
+    // From the worker, read once it has ended.
+    void debugOutput(const std::string& text) override { debug.push_back(text); }
     std::string manifestPublicKey() override { return publicKey; }
 
     // A stand-in that keeps running, as a search program the user has open; from
@@ -233,6 +236,7 @@ public:
 
     std::vector<std::string> boxes;
     std::vector<std::string> captions;
+    std::vector<std::string> debug;
     std::string progressBytes;
     std::string progressPercent;
     int answer = platform::IDOK;
@@ -262,8 +266,8 @@ struct FlowCase {
 };
 
 const std::string kFail = updater::kUpdateFailedText;
-const std::string kPrompt = CAutoUpdateMgrDlg::kPromptText;
-const std::string kOffline = CAutoUpdateMgrDlg::kOfflineText;
+const std::string kPrompt = updater::CAutoUpdateMgrDlg::kPromptText;
+const std::string kOffline = updater::CAutoUpdateMgrDlg::kOfflineText;
 
 class UpdriftFlowTest : public testing::TestWithParam<FlowCase> {
 protected:
@@ -316,12 +320,12 @@ TEST_P(UpdriftFlowTest, RunsFromCheckToStartingTheSearchProgram) {
         ASSERT_EQ(starts(dir).size(), 1u);
     }
 
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("ignored --options", system), 18);
 
     EXPECT_EQ(system.boxes, c.boxes);
     for (const auto& caption : system.captions) {
-        EXPECT_TRUE(caption == "Updrift" || caption == CAutoUpdateMgrDlg::kPromptCaption);
+        EXPECT_TRUE(caption == "Updrift" || caption == updater::CAutoUpdateMgrDlg::kPromptCaption);
     }
     for (size_t n = 0; n < c.recorded.size(); ++n) {
         EXPECT_EQ(versionOf(dir, static_cast<int>(n)), c.recorded[n]) << "index " << n;
@@ -473,7 +477,7 @@ TEST_F(UpdriftFlowTest, FilesModesAndRefusedNamesOnDisk) {
     m_server.setFile("/up/data/sub/file.dat", "deep");
     m_server.setFile("/up/../escape.txt", "escaped");
     TestSystem system(dir, cacheDir("disk"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
 
     EXPECT_EQ(platform::readWholeFile(dir + "b.txt"), "old b");  // cut: kept as it was
@@ -514,7 +518,7 @@ TEST_F(UpdriftFlowTest, DeclaredLengthBeyond32BitsShowsRight) {
     r.cutAfter = 65536;
     m_server.set("/up/huge.bin", r);
     TestSystem system(dir, cacheDir("huge"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     ASSERT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
     EXPECT_TRUE(system.progressBytes.ends_with("Byte / 5,368,709,120Byte")) << system.progressBytes;
@@ -536,7 +540,7 @@ TEST_F(UpdriftFlowTest, LongProgramDirectoryWorks) {
     m_server.setFile("/up/manifest.ini", manifestIni({{"data/a.txt", "2"}}));
     m_server.setFile("/up/data/a.txt", "long way down");
     TestSystem system(dir, dir + "cache");
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_GT(dir.size(), 400u);
     EXPECT_EQ(platform::readWholeFile(dir + "data/a.txt"), "long way down");
@@ -580,7 +584,7 @@ TEST_F(UpdriftFlowTest, MissingSearchProgramDeliveredRunsAndIsStarted) {
     m_server.setFile("/up/notes.txt", "plain notes");
     TestSystem system(dir, cacheDir("missing"));
     const mode_t mask = ::umask(022);
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     const int code = app.InitInstance("", system);
     ::umask(mask);
     EXPECT_EQ(code, 18);
@@ -599,7 +603,7 @@ TEST_F(UpdriftFlowTest, NameOfTheLongestLegalLengthDownloads) {
     m_server.setFile("/up/manifest.ini", manifestIni({{name, "2"}}));
     m_server.setFile("/up/" + name, "longest");
     TestSystem system(dir, cacheDir("longname"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
     EXPECT_EQ(platform::readWholeFile(dir + name), "longest");
@@ -618,7 +622,7 @@ TEST_F(UpdriftFlowTest, FailedDownloadInNewFoldersLeavesNoFolders) {
     cut.cutAfter = 30000;
     m_server.set("/up/data/more/x.dat", cut);  // new/sub/file.dat is not there: 404
     TestSystem system(dir, cacheDir("nofolders"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail, kFail}));
     EXPECT_FALSE(fs::exists(dir + "new"));
@@ -638,7 +642,7 @@ TEST_F(UpdriftFlowTest, ReadOnlyFileStaysAndCountsAsFailed) {
     m_server.setFile("/up/a.txt", "new a.txt");
     m_server.setFile("/up/b.txt", "new b.txt");
     TestSystem system(dir, cacheDir("readonly"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
     EXPECT_EQ(platform::readWholeFile(dir + "b.txt"), "old b");
@@ -659,7 +663,7 @@ TEST_F(UpdriftFlowTest, ReadOnlyRecordStaysAndFailureIsSaidOnce) {
     m_server.setFile("/up/a.txt", "new a.txt");
     m_server.setFile("/up/b.txt", "new b.txt");
     TestSystem system(dir, cacheDir("readonly-ini"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
     EXPECT_EQ(platform::readWholeFile(dir + "version.ini"), before);
@@ -682,7 +686,7 @@ TEST_F(UpdriftFlowTest, TricklingManifestMeetsItsDeadlineAndTheSearchProgramStar
     m_server.setFile("/up/a.txt", "new a.txt");
     TestSystem system(dir, cacheDir("trickle"));
     system.setTimeLimits(1000, 30000);
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_TRUE(system.boxes.empty());  // as for a manifest that cannot be fetched
     EXPECT_EQ(versionOf(dir, 0), "1");
@@ -720,7 +724,7 @@ TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
     m_server.set("/up/a.txt", r);
     TestSystem system(dir, cacheDir(std::string("transfer-") + c.name));
     system.setTimeLimits(30000, 700);
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     if (c.arrives) {
         EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
@@ -730,6 +734,9 @@ TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
         EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
         EXPECT_FALSE(fs::exists(dir + "a.txt"));
         EXPECT_EQ(versionOf(dir, 0), "1");
+        // Ended by the limit the test gave, not by the 30 s it stands in for.
+        const std::string reason = m_server.base() + "/up/a.txt: nothing received for 700 ms";
+        EXPECT_EQ(std::count(system.debug.begin(), system.debug.end(), reason), 1);
     }
     EXPECT_FALSE(leftoverTemporaryFiles(dir));
     EXPECT_EQ(waitForStarts(dir, 1).size(), 1u);
@@ -769,7 +776,7 @@ TEST_F(UpdriftFlowTest, ErrorPageForTheProgramLeavesItRunnable) {
     m_server.setFile("/up/manifest.ini", manifestIni({{"Trawlix", "2"}}));
     m_server.setFile("/up/Trawlix", "<html><body>file not available</body></html>");
     TestSystem system(dir, cacheDir("htmlpage"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, (std::vector<std::string>{kPrompt, kFail}));
     EXPECT_EQ(platform::readWholeFile(dir + "Trawlix"), standinBytes());
@@ -791,7 +798,7 @@ TEST_F(UpdriftFlowTest, OnlyThisFoldersProgramIsEndedAndItIsStartedAgain) {
     ASSERT_EQ(waitForStarts(other, 1).size(), 1u);
     const pid_t ours = system.startRunning();
     ASSERT_EQ(waitForStarts(dir, 1).size(), 1u);
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(versionOf(dir, 0), "2");
     EXPECT_TRUE(waitGone(system, ours));
@@ -821,7 +828,7 @@ TEST_F(UpdriftFlowTest, ClosingTheProgressWindowCancelsATricklingDownload) {
     const int64_t deadline = platform::steadyMs() + 20000;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<CProgDownloadDlg*>(w);
+            auto* progress = qobject_cast<updater::CProgDownloadDlg*>(w);
             if (progress && progress->IsOpen() &&
                 progress->Item<QLabel>(1005)->text().contains("Byte")) {
                 progress->close();
@@ -834,7 +841,7 @@ TEST_F(UpdriftFlowTest, ClosingTheProgressWindowCancelsATricklingDownload) {
         }
     });
     poll.start(10);
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_TRUE(closed);
     EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});  // a cancel is no failure
@@ -883,7 +890,7 @@ TEST_P(UpdriftEncodingTest, KoreanNameRequestedAndWrittenInUtf8) {
     m_server.setFile("/up/manifest.ini", c.manifest);
     m_server.setFile(kHangulPath, "hwp body");
     TestSystem system(dir, cacheDir(std::string("enc-") + c.name));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes, std::vector<std::string>{kPrompt});
     EXPECT_EQ(platform::readWholeFile(dir + kHangulUtf8), "hwp body");
@@ -940,7 +947,7 @@ TEST_P(UpdriftVerifyTest, FileNotMatchingItsSizeOrHashIsNotInstalled) {
     m_server.setFile("/up/manifest.ini", manifest);
     m_server.setFile("/up/a.txt", "abc");
     TestSystem system(dir, cacheDir(std::string("verify-") + c.name));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(platform::readWholeFile(dir + "a.txt"), c.installed ? "abc" : "old");
     EXPECT_EQ(versionOf(dir, 0), c.installed ? "2" : "1");
@@ -988,7 +995,7 @@ TEST_P(UpdriftSignatureTest, BuildWithAKeyTakesOnlyASignedManifest) {
     }
     TestSystem system(dir, cacheDir(std::string("sig-") + c.name));
     system.publicKey = key.publicHex();
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);
     EXPECT_EQ(system.boxes,
               c.taken ? std::vector<std::string>{kPrompt} : std::vector<std::string>{});
@@ -1013,7 +1020,7 @@ TEST_F(UpdriftFlowTest, LeftoversOfAKilledRunAreRemovedByTheNext) {
     std::ofstream(dir + ".notes.part-Xy12Ab") << "not ours: no such name in the manifest";
     m_server.setFile("/up/manifest.ini", manifestIni({{"Trawlix", "2"}, {"data/b.dat", "1"}}));
     TestSystem system(dir, cacheDir("leftovers"));
-    CAutoUpdateMgrApp app;
+    updater::CAutoUpdateMgrApp app;
     EXPECT_EQ(app.InitInstance("", system), 18);  // nothing to update: no prompt
     EXPECT_TRUE(system.boxes.empty());
     EXPECT_FALSE(fs::exists(dir + ".Trawlix.part-Xy12Ab"));

@@ -4,26 +4,28 @@
 
 #include "updater/core/DownloadTarget.h"
 
+namespace updater {
+
 int g_bDownloadOk = 1;
 
 namespace {
 
-bool isClosing(const std::atomic<bool>* closing) {
-    return closing != nullptr && closing->load();
+bool isAbandoned(const std::atomic<bool>* abandoned) {
+    return abandoned != nullptr && abandoned->load();
 }
 
 }  // namespace
 
 CBSCallbackImpl::CBSCallbackImpl(DownloadNotifier* notifyWnd, platform::Event* stopEvent,
-                                 const std::atomic<bool>* closing)
-    : m_hNotifyWnd(notifyWnd), m_hStopEvent(stopEvent), m_closing(closing) {}
+                                 const std::atomic<bool>* abandoned)
+    : m_hNotifyWnd(notifyWnd), m_hStopEvent(stopEvent), m_abandoned(abandoned) {}
 
 int CBSCallbackImpl::OnProgress(uint64_t progress, uint64_t progressMax, int statusCode) {
     if (statusCode < 1 || statusCode > 25) {
         statusCode = 26;
     }
-    if (isClosing(m_closing)) {
-        return updater::kE_ABORT;
+    if (isAbandoned(m_abandoned)) {
+        return kE_ABORT;
     }
     if (m_hNotifyWnd != nullptr) {
         DownloadProgressInfo info;
@@ -37,14 +39,14 @@ int CBSCallbackImpl::OnProgress(uint64_t progress, uint64_t progressMax, int sta
         if (m_hNotifyWnd != nullptr) {
             m_hNotifyWnd->sendProgress(nullptr);
         }
-        return updater::kE_ABORT;
+        return kE_ABORT;
     }
-    return isClosing(m_closing) ? updater::kE_ABORT : updater::kS_OK;
+    return isAbandoned(m_abandoned) ? kE_ABORT : kS_OK;
 }
 
 int DownloadThreadProc(DownloadParam* param) {
-    CBSCallbackImpl callback(param->hNotifyWnd, param->hStopEvent, param->closing);
-    updater::UpdaterSystem& system = *param->system;
+    CBSCallbackImpl callback(param->hNotifyWnd, param->hStopEvent, param->abandoned);
+    UpdaterSystem& system = *param->system;
     bool ok = false;
     if (!param->strFile.empty() && system.isConnected()) {
         system.debugOutput(param->strUrl);
@@ -52,25 +54,27 @@ int DownloadThreadProc(DownloadParam* param) {
         // A name in a sub-folder may need that folder first; a failed download takes
         // away again what it made, so nothing empty stays behind.
         std::vector<std::string> made;
-        if (updater::MakeTargetFolders(system, param->strAppDir, param->strFile, made)) {
+        if (MakeTargetFolders(system, param->strAppDir, param->strFile, made)) {
             const int rc = system.downloadToFile(
                 param->strUrl, param->strFile, param->check,
                 [&](uint64_t progress, uint64_t progressMax, int statusCode) {
-                    return callback.OnProgress(progress, progressMax, statusCode) == updater::kS_OK;
+                    return callback.OnProgress(progress, progressMax, statusCode) == kS_OK;
                 },
-                [&] { return !isClosing(param->closing); });
+                [&] { return !isAbandoned(param->abandoned); });
             ok = rc == 0;
         }
         if (!ok) {
-            updater::RemoveMadeFolders(system, made);
+            RemoveMadeFolders(system, made);
         }
     }
     if (!ok) {
-        if (!isClosing(param->closing)) {
-            param->hNotifyWnd->showMessage(updater::kUpdateFailedText);
+        if (!isAbandoned(param->abandoned)) {
+            param->hNotifyWnd->showMessage(kUpdateFailedText);
         }
         g_bDownloadOk = 0;
     }
     param->hNotifyWnd->postDone();
     return 0;
 }
+
+}  // namespace updater

@@ -19,8 +19,6 @@ inline constexpr char kUpdateFailedText[] = "업데이트에 실패하였습니�
 inline constexpr int kS_OK = 0;
 inline constexpr int kE_ABORT = 1;
 
-}  // namespace updater
-
 // One status notification; lives on the worker's stack while the dialog reads it.
 struct DownloadProgressInfo {
     uint64_t progress = 0;     // bytes received so far (64-bit: files over 4 GiB show right)
@@ -45,15 +43,16 @@ public:
 struct DownloadParam {
     DownloadNotifier* hNotifyWnd = nullptr;
     platform::Event* hStopEvent = nullptr;
-    updater::UpdaterSystem* system = nullptr;
-    const std::atomic<bool>* closing = nullptr;  // set when the dialog goes away
+    UpdaterSystem* system = nullptr;
+    // Set when the run gives the download up (the dialog goes, the user cancelled).
+    const std::atomic<bool>* abandoned = nullptr;
     std::string strAppDir;  // the program directory: folders under it are made as needed
     std::string strUrl;
     std::string strFile;  // empty: the manifest name was refused, the download fails
     std::string strSection;
     std::string strKey;
     std::string strVersion;
-    updater::FileCheck check;  // the manifest's Size and SHA256 for the file
+    FileCheck check;  // the manifest's Size and SHA256 for the file
 };
 
 // 1 until a download of this run fails. Written by the worker, read by the window
@@ -63,17 +62,19 @@ extern int g_bDownloadOk;
 class CBSCallbackImpl {
 public:
     CBSCallbackImpl(DownloadNotifier* notifyWnd, platform::Event* stopEvent,
-                    const std::atomic<bool>* closing);
+                    const std::atomic<bool>* abandoned);
 
     // Passes the notification to the dialog (codes outside 1..25 become 26); kE_ABORT
-    // when the stop event was set or the dialog is going away.
+    // when the stop event was set or the download was abandoned.
     int OnProgress(uint64_t progress, uint64_t progressMax, int statusCode);
 
 private:
     DownloadNotifier* m_hNotifyWnd;
     platform::Event* m_hStopEvent;
-    const std::atomic<bool>* m_closing;
+    const std::atomic<bool>* m_abandoned;
 };
 
 // The worker's body: one download attempt; always ends with postDone. Returns 0.
 int DownloadThreadProc(DownloadParam* param);
+
+}  // namespace updater

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace updater {
+
 std::string FormatNumber(double value, int decimals) {
     if (decimals < 0) {
         decimals = 0;
@@ -43,3 +45,5 @@ int ProgressPercent(int64_t pos, int64_t low, int64_t high) {
     }
     return static_cast<int>(percent % 100);
 }
+
+}  // namespace updater

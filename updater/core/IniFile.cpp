@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 
+namespace updater {
+
 CIniFile::CIniFile(std::string path) : m_szPath(std::move(path)) {
     if (m_szPath.empty()) {
         m_szPath =
@@ -16,8 +18,8 @@ CIniFile::CIniFile(std::string path) : m_szPath(std::move(path)) {
 CIniFile::CIniFile(std::string path, std::string_view text)
     : m_szPath(std::move(path)), m_cache(platform::IniDocument::parse(text)) {}
 
-bool CIniFile::readRaw(const std::string& section, const std::string& key, const std::string& dflt,
-                       std::string& out) {
+bool CIniFile::readValue(const std::string& section, const std::string& key,
+                         const std::string& dflt, std::string& out) {
     if (!m_cache) {
         const std::optional<std::string> text = platform::readWholeFile(m_szPath);
         m_cache = platform::IniDocument::parse(text.value_or(std::string()));
@@ -36,7 +38,7 @@ bool CIniFile::ReadInt(std::string section, std::string key, int* result, int df
         return false;
     }
     std::string text;
-    readRaw(section, key, std::to_string(dflt), text);
+    readValue(section, key, std::to_string(dflt), text);
     *result = AtoiLike(text);
     return true;
 }
@@ -46,7 +48,7 @@ bool CIniFile::ReadString(std::string section, std::string key, std::string* res
     if (section.empty() || key.empty()) {
         return false;
     }
-    return readRaw(section, key, dflt, *result);
+    return readValue(section, key, dflt, *result);
 }
 
 bool CIniFile::WriteString(std::string section, std::string key, std::string value) {
@@ -64,3 +66,5 @@ bool CIniFile::WriteString(std::string section, std::string key, std::string val
 int AtoiLike(const std::string& text) {
     return platform::lenientDecimal(text);
 }
+
+}  // namespace updater

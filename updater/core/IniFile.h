@@ -8,6 +8,8 @@
 
 #include "platform/IniProfile.h"
 
+namespace updater {
+
 class CIniFile {
 public:
     // An empty path selects "default_ini.ini" in the current working directory.
@@ -26,8 +28,9 @@ public:
     const std::string& path() const { return m_szPath; }
 
 private:
-    bool readRaw(const std::string& section, const std::string& key, const std::string& dflt,
-                 std::string& out);
+    // The key's value, or dflt when it is missing or empty, cut as profile values are.
+    bool readValue(const std::string& section, const std::string& key, const std::string& dflt,
+                   std::string& out);
 
     std::string m_szPath;
     // The file as read once for this object; a write drops it so later reads see the file.
@@ -37,3 +40,5 @@ private:
 // The leading integer of a text, as atoi reads it (blanks, a sign, digits; none give 0),
 // saturated to the int range instead of overflowing.
 int AtoiLike(const std::string& text);
+
+}  // namespace updater

@@ -8,6 +8,8 @@
 
 #include "updater/core/IniFile.h"
 
+namespace updater {
+
 struct UpdateFileEntry {
     std::string strUrl;      // download address: local "Url", a slash, the manifest name
     std::string strName;     // the manifest's name, relative to the program directory
@@ -19,8 +21,6 @@ struct UpdateFileEntry {
     std::string strSize;
     std::string strSha256;
 };
-
-namespace updater {
 
 inline constexpr char kSectionConfig[] = "Config";
 inline constexpr char kSectionFiles[] = "updatefiles";

@@ -37,6 +37,7 @@ public:
     virtual void deleteCacheEntry(const std::string& url) = 0;
     // 0 on success; keepGoing is polled while the transfer waits. A body that fails
     // check, or that is not a program where dest is one, fails and replaces nothing.
+    // A failure's reason goes to debugOutput.
     virtual int downloadToFile(const std::string& url, const std::string& dest,
                                const FileCheck& check, const ProgressFn& progress,
                                const std::function<bool()>& keepGoing) = 0;

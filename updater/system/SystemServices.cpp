@@ -37,7 +37,12 @@ int SystemServices::downloadToFile(const std::string& url, const std::string& de
     options.stallMs = m_downloadStallMs;
     options.expectedSize = check.size;
     options.expectedSha256 = check.sha256;
-    return platform::downloadToFile(url, dest, progress, options);
+    std::string why;
+    const int rc = platform::downloadToFile(url, dest, progress, options, &why);
+    if (rc != platform::kDownloadOk) {
+        debugOutput(url + ": " + why);  // the box says only that the update failed
+    }
+    return rc;
 }
 
 bool SystemServices::canWriteTo(const std::string& dir) {

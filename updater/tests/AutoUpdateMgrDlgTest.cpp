@@ -16,12 +16,14 @@
 
 #include "platform/Clock.h"
 #include "platform/IniProfile.h"
+#include "platform/qt/Resources.h"
 #include "tests/support/TestPaths.h"
 #include "updater/core/ProgramName.h"
 #include "updater/tests/FakeSystem.h"
 #include "updater/ui/AboutDlg.h"
 #include "updater/ui/UpdriftResources.h"
 
+namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,6 +32,7 @@ class AutoUpdateMgrDlgTest : public testing::Test {
 protected:
     void SetUp() override {
         updatertest::ensureApp();
+        RegisterUpdriftResources();
         m_dir =
             testsupport::scratchDir(std::string("updrift-dlg-") +
                                     testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -53,9 +56,9 @@ protected:
     }
     int run() {
         CAutoUpdateMgrDlg dlg(m_sys);
-        updater::SetAppMainWindow(&dlg);
+        SetAppMainWindow(&dlg);
         const int code = dlg.RunModal();
-        updater::SetAppMainWindow(nullptr);
+        SetAppMainWindow(nullptr);
         return code;
     }
     platform::ProcessEntry process(pid_t pid, uid_t uid, const std::string& path) {
@@ -74,7 +77,7 @@ TEST_F(AutoUpdateMgrDlgTest, OfflineShowsMessageAndStartsProgram) {
     EXPECT_EQ(m_sys.boxes[0].caption, "Updrift");
     EXPECT_FALSE(m_sys.boxes[0].okCancel);
     ASSERT_EQ(m_sys.started.size(), 1u);
-    EXPECT_EQ(m_sys.started[0].first, m_dir + "/" + updater::kProgramName);
+    EXPECT_EQ(m_sys.started[0].first, m_dir + "/" + kProgramName);
     EXPECT_EQ(m_sys.started[0].second, m_dir + "/");
     EXPECT_TRUE(m_sys.fetched.empty());
 }
@@ -140,7 +143,7 @@ TEST_F(AutoUpdateMgrDlgTest, SecondOfThreeFailsLaterVersionsNotRecorded) {
     EXPECT_EQ(localVersion(0), "1");  // downloaded after the failure
     EXPECT_EQ(platform::readWholeFile(m_dir + "/a"), "A");
     ASSERT_EQ(m_sys.boxes.size(), 2u);
-    EXPECT_EQ(m_sys.boxes[1].text, updater::kUpdateFailedText);
+    EXPECT_EQ(m_sys.boxes[1].text, kUpdateFailedText);
     EXPECT_EQ(m_sys.boxes[1].caption, "Updrift");
     EXPECT_EQ(m_sys.started.size(), 1u);
 }
@@ -180,7 +183,7 @@ TEST_F(AutoUpdateMgrDlgTest, ReadOnlyRecordIsLeftAloneAndSaidOnce) {
     EXPECT_EQ(fs::status(m_dir + "/version.ini").permissions(), fs::perms(0444));
     EXPECT_EQ(platform::readWholeFile(m_dir + "/a"), "A");  // the files still arrive
     ASSERT_EQ(m_sys.boxes.size(), 2u);                      // the prompt, one failure
-    EXPECT_EQ(m_sys.boxes[1].text, updater::kUpdateFailedText);
+    EXPECT_EQ(m_sys.boxes[1].text, kUpdateFailedText);
     EXPECT_EQ(m_sys.started.size(), 1u);
 }
 
@@ -195,7 +198,7 @@ TEST_F(AutoUpdateMgrDlgTest, UnwritableFolderIsAClearFailure) {
     m_sys.processes = {process(12, 1000, "/elsewhere/Trawlix")};
     EXPECT_EQ(run(), 18);
     ASSERT_EQ(m_sys.boxes.size(), 2u);
-    EXPECT_EQ(m_sys.boxes[1].text, std::string(updater::kUpdateFailedText) + "\n" + m_dir + "/");
+    EXPECT_EQ(m_sys.boxes[1].text, std::string(kUpdateFailedText) + "\n" + m_dir + "/");
     EXPECT_TRUE(m_sys.ended.empty());
     EXPECT_EQ(m_sys.started.size(), 1u);
 }
@@ -203,7 +206,7 @@ TEST_F(AutoUpdateMgrDlgTest, UnwritableFolderIsAClearFailure) {
 TEST_F(AutoUpdateMgrDlgTest, ProgressFor64BitSizesAndFileCount) {
     m_sys.manifestPath.clear();
     CAutoUpdateMgrDlg dlg(m_sys);
-    updater::SetAppMainWindow(&dlg);
+    SetAppMainWindow(&dlg);
     ASSERT_TRUE(dlg.Create());  // its initialisation runs the check; the fetch fails
     dlg.show();
     DownloadProgressInfo info;
@@ -231,7 +234,7 @@ TEST_F(AutoUpdateMgrDlgTest, ProgressFor64BitSizesAndFileCount) {
     dlg.OnDownloadProgress(0, &info);
     EXPECT_FALSE(progress.IsOpen());
     EXPECT_TRUE(dlg.isEnabled());
-    updater::SetAppMainWindow(nullptr);
+    SetAppMainWindow(nullptr);
 }
 
 TEST_F(AutoUpdateMgrDlgTest, MainDialogAndAboutBoxFollowTheirTemplates) {
@@ -247,7 +250,18 @@ TEST_F(AutoUpdateMgrDlgTest, MainDialogAndAboutBoxFollowTheirTemplates) {
     EXPECT_EQ(about.size(), QSize(411, 96));  // 235 x 55 dialog units
     EXPECT_EQ(about.Item<QPushButton>(1)->text(), QString::fromUtf8("확인"));
     about.grab().save(QString::fromStdString(testsupport::binaryDir() + "/updrift-about.png"));
-    EXPECT_EQ(updater::LoadResString(101), QString::fromUtf8("정보(&A)..."));
+    EXPECT_EQ(LoadResString(101), QString::fromUtf8("정보(&A)..."));
+}
+
+TEST_F(AutoUpdateMgrDlgTest, EachProgramsDialogsKeepTheirOwnLayout) {
+    // This binary embeds another program's layout under the default name too.
+    const auto other = platform::LoadDialogTemplate(100);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->title, "Other");
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create());
+    EXPECT_EQ(about.windowTitle(), QString::fromUtf8("Updrift 정보"));
+    EXPECT_EQ(about.size(), QSize(411, 96));
 }
 
 struct EndKeyCase {
@@ -266,13 +280,13 @@ TEST_P(EndKeyTest, AbandonsDownloadAndStartsOnlyWhatItEnded) {
     int code = -1;
     {
         CAutoUpdateMgrDlg dlg(m_sys);
-        updater::SetAppMainWindow(&dlg);
+        SetAppMainWindow(&dlg);
         QTimer::singleShot(0, &dlg, [&] {
             QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
             QApplication::sendEvent(&dlg, &press);
         });
         code = dlg.RunModal();
-        updater::SetAppMainWindow(nullptr);
+        SetAppMainWindow(nullptr);
     }                                   // closing joins the worker, which was still downloading
     EXPECT_EQ(m_sys.boxes.size(), 1u);  // the prompt; no failure box after closing
     EXPECT_EQ(localVersion(2), "1");
@@ -325,7 +339,7 @@ TEST_P(CancelTest, ClosingProgressWindowCancelsTheRestAndStartsTheProgram) {
     m_sys.trickleTotal = c.total;
     m_sys.processes = {process(13, 1000, m_dir + "/Trawlix")};
     CAutoUpdateMgrDlg dlg(m_sys);
-    updater::SetAppMainWindow(&dlg);
+    SetAppMainWindow(&dlg);
     bool timedOut = false;
     QString bytes;
     int barMax = -1;
@@ -350,7 +364,7 @@ TEST_P(CancelTest, ClosingProgressWindowCancelsTheRestAndStartsTheProgram) {
         },
         &timedOut);
     EXPECT_EQ(dlg.RunModal(), 18);
-    updater::SetAppMainWindow(nullptr);
+    SetAppMainWindow(nullptr);
     EXPECT_FALSE(timedOut);
     EXPECT_TRUE(dlg.cancelled());
     EXPECT_EQ(m_sys.downloads, std::vector<std::string>{"http://h/up/c"});  // none after it
@@ -377,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CancelTest,
 TEST_F(AutoUpdateMgrDlgTest, AboutBoxLeftOpenDoesNotKeepTheRunAlive) {
     m_sys.files = {{"http://h/up/a", "A"}, {"http://h/up/b", "B"}, {"http://h/up/c", "C"}};
     CAutoUpdateMgrDlg dlg(m_sys);
-    updater::SetAppMainWindow(&dlg);
+    SetAppMainWindow(&dlg);
     bool closedByTest = false;
     QTimer::singleShot(0, &dlg, [&] {
         // A guard, so a fault fails the test instead of hanging it.
@@ -395,7 +409,7 @@ TEST_F(AutoUpdateMgrDlgTest, AboutBoxLeftOpenDoesNotKeepTheRunAlive) {
         dlg.OpenAboutBox();
     });
     EXPECT_EQ(dlg.RunModal(), 18);
-    updater::SetAppMainWindow(nullptr);
+    SetAppMainWindow(nullptr);
     EXPECT_FALSE(closedByTest);
     EXPECT_EQ(localVersion(0), "2");
     EXPECT_EQ(m_sys.started.size(), 1u);
@@ -427,13 +441,13 @@ TEST_F(AutoUpdateMgrDlgTest, BoxesOpenCentredOverTheirOwners) {
         places.push_back(p);
     };
     CAutoUpdateMgrDlg dlg(m_sys);
-    updater::SetAppMainWindow(&dlg);
+    SetAppMainWindow(&dlg);
     EXPECT_EQ(dlg.RunModal(), 18);
-    updater::SetAppMainWindow(nullptr);
+    SetAppMainWindow(nullptr);
     ASSERT_EQ(places.size(), 2u);
     EXPECT_EQ(places[0].text, CAutoUpdateMgrDlg::kPromptText);
     EXPECT_EQ(places[0].owner, &dlg);  // before the dialog first shows
-    EXPECT_EQ(places[1].text, updater::kUpdateFailedText);
+    EXPECT_EQ(places[1].text, kUpdateFailedText);
     EXPECT_EQ(places[1].owner, &dlg.progressDlg());
     for (const BoxPlace& p : places) {
         EXPECT_TRUE(p.transient) << p.text;
@@ -445,3 +459,4 @@ TEST_F(AutoUpdateMgrDlgTest, BoxesOpenCentredOverTheirOwners) {
 }
 
 }  // namespace
+}  // namespace updater

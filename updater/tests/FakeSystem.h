@@ -131,7 +131,7 @@ public:
             qApp,
             [this] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
-                    auto* dlg = qobject_cast<CProgDownloadDlg*>(w);
+                    auto* dlg = qobject_cast<updater::CProgDownloadDlg*>(w);
                     if (dlg != nullptr && dlg->IsOpen()) {
                         statusTexts.push_back(dlg->Item<QLabel>(1001)->text().toStdString());
                     }

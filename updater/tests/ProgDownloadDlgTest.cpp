@@ -9,12 +9,17 @@
 
 #include "tests/support/TestPaths.h"
 #include "updater/tests/FakeSystem.h"
+#include "updater/ui/UpdriftResources.h"
 
+namespace updater {
 namespace {
 
-// The application object must exist before the fixture's widgets.
+// The application object and the dialog layouts must exist before the fixture's widgets.
 struct AppFirst {
-    AppFirst() { updatertest::ensureApp(); }
+    AppFirst() {
+        updatertest::ensureApp();
+        RegisterUpdriftResources();
+    }
 };
 
 class ProgDownloadDlgTest : public testing::Test {
@@ -23,9 +28,9 @@ protected:
         updatertest::ensureApp();
         m_owner.resize(200, 100);
         m_owner.show();
-        updater::SetAppMainWindow(&m_owner);
+        SetAppMainWindow(&m_owner);
     }
-    void TearDown() override { updater::SetAppMainWindow(nullptr); }
+    void TearDown() override { SetAppMainWindow(nullptr); }
     QString label(int id) { return m_dlg.Item<QLabel>(id)->text(); }
     int bar() { return m_dlg.Item<QProgressBar>(1003)->value(); }
 
@@ -49,13 +54,13 @@ TEST_F(ProgDownloadDlgTest, OpenDisablesOwnerUntilDestroyed) {
 }
 
 TEST_F(ProgDownloadDlgTest, MessageBoxNeverOwnedByTheDisabledOwner) {
-    EXPECT_EQ(updater::MessageBoxParent(), &m_owner);
+    EXPECT_EQ(MessageBoxParent(), &m_owner);
     ASSERT_TRUE(m_dlg.Open(nullptr));
-    EXPECT_EQ(updater::MessageBoxParent(), &m_dlg);  // a failure box while it is open
+    EXPECT_EQ(MessageBoxParent(), &m_dlg);  // a failure box while it is open
     m_dlg.DestroyWindow();
-    EXPECT_EQ(updater::MessageBoxParent(), &m_owner);
+    EXPECT_EQ(MessageBoxParent(), &m_owner);
     m_owner.setEnabled(false);
-    EXPECT_EQ(updater::MessageBoxParent(), nullptr);
+    EXPECT_EQ(MessageBoxParent(), nullptr);
     m_owner.setEnabled(true);
 }
 
@@ -166,3 +171,4 @@ TEST_F(ProgDownloadDlgTest, SetProgressPosReturnsPreviousAndScreenshot) {
 }
 
 }  // namespace
+}  // namespace updater

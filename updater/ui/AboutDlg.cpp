@@ -2,10 +2,14 @@
 
 #include "updater/ui/UpdriftResources.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(updater::UpdriftTemplate(100), parent) {}
+namespace updater {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent, kUpdriftLayout) {}
 
 bool CAboutDlg::OnInitDialog() {
-    setWindowIcon(updater::ProgramIcon());
+    setWindowIcon(ProgramIcon());
     setFixedSize(size());
     return true;
 }
+
+}  // namespace updater

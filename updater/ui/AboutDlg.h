@@ -3,6 +3,8 @@
 
 #include "platform/qt/Dialog.h"
 
+namespace updater {
+
 class CAboutDlg : public platform::CDialogBase {
     Q_OBJECT
 
@@ -12,3 +14,5 @@ public:
 protected:
     bool OnInitDialog() override;
 };
+
+}  // namespace updater

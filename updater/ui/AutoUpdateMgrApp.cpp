@@ -1,15 +1,20 @@
 #include "updater/ui/AutoUpdateMgrApp.h"
 
 #include "updater/ui/AutoUpdateMgrDlg.h"
+#include "updater/ui/UpdriftResources.h"
 
-int CAutoUpdateMgrApp::InitInstance(const std::string& commandLine,
-                                    updater::UpdaterSystem& system) {
+namespace updater {
+
+int CAutoUpdateMgrApp::InitInstance(const std::string& commandLine, UpdaterSystem& system) {
     if (!commandLine.empty()) {
         m_strCommandLine = commandLine;
     }
+    RegisterUpdriftResources();
     CAutoUpdateMgrDlg dlg(system);
-    updater::SetAppMainWindow(&dlg);
+    SetAppMainWindow(&dlg);
     const int code = dlg.RunModal();
-    updater::SetAppMainWindow(nullptr);
+    SetAppMainWindow(nullptr);
     return code;
 }
+
+}  // namespace updater

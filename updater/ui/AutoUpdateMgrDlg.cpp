@@ -24,6 +24,8 @@
 #include "updater/ui/AboutDlg.h"
 #include "updater/ui/UpdriftResources.h"
 
+namespace updater {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,10 +40,8 @@ std::string format(const char* fmt, Args... args) {
 
 }  // namespace
 
-CAutoUpdateMgrDlg::CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* parent)
-    : CDialogBase(updater::UpdriftTemplate(102), parent),
-      m_hIcon(updater::ProgramIcon()),
-      m_system(system) {}
+CAutoUpdateMgrDlg::CAutoUpdateMgrDlg(UpdaterSystem& system, QWidget* parent)
+    : CDialogBase(102, parent, kUpdriftLayout), m_hIcon(ProgramIcon()), m_system(system) {}
 
 CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
     AbandonDownload();
@@ -50,7 +50,7 @@ CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
 void CAutoUpdateMgrDlg::AbandonDownload() {
     // The worker is told, stops at its next notification or within about a second, and
     // is waited for, so nothing it uses goes away under it.
-    m_closing = true;
+    m_abandoned = true;
     m_caller.cancel();
     m_stopEvent.set();
     JoinDownloadThread();
@@ -71,11 +71,11 @@ int CAutoUpdateMgrDlg::RunModal() {
         return 0;
     }
     if (m_quitRequested) {
-        return updater::kQuitExitCode;
+        return kQuitExitCode;
     }
     exec();
     if (m_quitRequested) {
-        return updater::kQuitExitCode;
+        return kQuitExitCode;
     }
     // Closed by the user: a running download is abandoned; a search program this run
     // ended must not stay ended.
@@ -84,13 +84,13 @@ int CAutoUpdateMgrDlg::RunModal() {
         return 0;
     }
     StartProgramUnlessRunning();
-    return updater::kQuitExitCode;
+    return kQuitExitCode;
 }
 
 bool CAutoUpdateMgrDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     setFixedSize(size());
-    m_strProgramName = updater::kProgramName;
+    m_strProgramName = kProgramName;
     g_bDownloadOk = 1;
     GetAppDirectory();
     PlaceBeforeShowing();
@@ -123,7 +123,7 @@ std::string CAutoUpdateMgrDlg::MessageBoxTitle() {
 
 int CAutoUpdateMgrDlg::ShowMessage(const std::string& text, const std::string& caption,
                                    platform::MessageBoxButtons buttons) {
-    return platform::MessageBox(updater::MessageBoxParent(), QString::fromStdString(text),
+    return platform::MessageBox(MessageBoxParent(), QString::fromStdString(text),
                                 QString::fromStdString(caption), buttons);
 }
 
@@ -133,11 +133,11 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
     std::string url;
     std::string name;
     std::string type;
-    local.ReadInt(updater::kSectionConfig, "Version", &version, 0);  // read, never used
-    local.ReadString(updater::kSectionConfig, "Url", &url, "");
-    local.ReadString(updater::kSectionConfig, "Name", &name, "");
-    local.ReadString(updater::kSectionConfig, "Type", &type, "");
-    const std::string manifestUrl = updater::BuildManifestUrl(url, name, type);
+    local.ReadInt(kSectionConfig, "Version", &version, 0);  // read, never used
+    local.ReadString(kSectionConfig, "Url", &url, "");
+    local.ReadString(kSectionConfig, "Name", &name, "");
+    local.ReadString(kSectionConfig, "Type", &type, "");
+    const std::string manifestUrl = BuildManifestUrl(url, name, type);
 
     if (!m_system.isConnected()) {
         ShowMessage(kOfflineText, MessageBoxTitle(), platform::MessageBoxButtons::Ok);
@@ -151,9 +151,9 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
     }
     // Names and versions in UTF-8 whatever the manifest's encoding: names are
     // requested as percent-encoded UTF-8 and written under their UTF-8 names.
-    CIniFile manifest(std::string(), updater::DecodeManifestText(manifestBytes));
+    CIniFile manifest(std::string(), DecodeManifestText(manifestBytes));
     std::vector<std::string> names;
-    m_updateQueue = updater::BuildUpdateQueue(local, manifest, url, &names);
+    m_updateQueue = BuildUpdateQueue(local, manifest, url, &names);
     m_nTotalFiles = static_cast<int>(m_updateQueue.size());
     RemoveLeftovers(names);
     if (m_updateQueue.empty()) {
@@ -168,7 +168,7 @@ void CAutoUpdateMgrDlg::RunUpdateCheck() {
     // Every download would fail in a folder we may not write; say so once, plainly,
     // before ending anything.
     if (!m_system.canWriteTo(m_szAppDir)) {
-        ShowMessage(std::string(updater::kUpdateFailedText) + "\n" + m_szAppDir, MessageBoxTitle(),
+        ShowMessage(std::string(kUpdateFailedText) + "\n" + m_szAppDir, MessageBoxTitle(),
                     platform::MessageBoxButtons::Ok);
         LaunchProgramAndQuit();
         return;
@@ -204,13 +204,13 @@ bool CAutoUpdateMgrDlg::FetchManifest(const std::string& manifestUrl, std::strin
         return false;
     }
     const std::optional<std::string> signature = platform::readWholeFile(sigPath);
-    return signature && updater::VerifyManifestSignature(bytes, *signature, key);
+    return signature && VerifyManifestSignature(bytes, *signature, key);
 }
 
 void CAutoUpdateMgrDlg::RemoveLeftovers(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         std::string dest;
-        if (updater::ResolveDownloadTarget(m_szAppDir, name, dest)) {
+        if (ResolveDownloadTarget(m_szAppDir, name, dest)) {
             platform::removeLeftoverParts(dest);
         }
     }
@@ -244,12 +244,12 @@ bool CAutoUpdateMgrDlg::KillRunningProgram(const std::string& target) {
     return !m_endedPids.empty();
 }
 
-bool CAutoUpdateMgrDlg::FindProgramWindow() {
+bool CAutoUpdateMgrDlg::IsProgramRunning() {
     return !FindProgramProcesses(m_strProgramName).empty();
 }
 
 void CAutoUpdateMgrDlg::StartProgramUnlessRunning() {
-    if (!FindProgramWindow()) {
+    if (!IsProgramRunning()) {
         m_system.startProgram(m_szAppDir + m_strProgramName, m_szAppDir);
     }
 }
@@ -269,7 +269,7 @@ void CAutoUpdateMgrDlg::LaunchProgramAndQuit() {
     StartProgramUnlessRunning();
     m_quitRequested = true;
     QMetaObject::invokeMethod(
-        this, [this] { done(updater::kQuitExitCode); }, Qt::QueuedConnection);
+        this, [this] { done(kQuitExitCode); }, Qt::QueuedConnection);
 }
 
 void CAutoUpdateMgrDlg::DownloadNextFile() {
@@ -282,7 +282,7 @@ void CAutoUpdateMgrDlg::DownloadNextFile() {
     }
     const UpdateFileEntry entry = m_updateQueue.back();
     std::string dest;
-    if (!updater::ResolveDownloadTarget(m_szAppDir, entry.strName, dest)) {
+    if (!ResolveDownloadTarget(m_szAppDir, entry.strName, dest)) {
         dest.clear();  // refused: the worker reports it as a failed download
     }
     m_updateQueue.pop_back();
@@ -301,7 +301,7 @@ void CAutoUpdateMgrDlg::StartDownload(std::string url, std::string file, std::st
     m_downloadParam.hStopEvent = &m_stopEvent;
     m_downloadParam.system = &m_system;
     m_downloadParam.strAppDir = m_szAppDir;
-    m_downloadParam.closing = &m_closing;
+    m_downloadParam.abandoned = &m_abandoned;
     m_downloadParam.strUrl = std::move(url);
     m_downloadParam.strFile = std::move(file);
     m_downloadParam.strSection = std::move(section);
@@ -370,7 +370,7 @@ int CAutoUpdateMgrDlg::OnDownloadFinished() {
         // The file has arrived but its version cannot be kept: the next run fetches it
         // again. Said once, however many files follow.
         m_recordFailureShown = true;
-        ShowMessage(updater::kUpdateFailedText, MessageBoxTitle(), platform::MessageBoxButtons::Ok);
+        ShowMessage(kUpdateFailedText, MessageBoxTitle(), platform::MessageBoxButtons::Ok);
     }
     // A download cut after its data began never sent its end: close its window here.
     if (m_progressDlg.IsOpen()) {
@@ -393,7 +393,7 @@ void CAutoUpdateMgrDlg::CancelDownloads() {
     m_cancelled = true;
     // The worker gives up at its next report or within about a second, shows no
     // failure box, and its end then finds the queue empty and ends the run.
-    m_closing = true;
+    m_abandoned = true;
     m_stopEvent.set();
     m_progressDlg.DestroyWindow();
 }
@@ -422,7 +422,7 @@ void CAutoUpdateMgrDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CAutoUpdateMgrDlg::contextMenuEvent(QContextMenuEvent* event) {
-    const QString about = updater::LoadResString(101);
+    const QString about = LoadResString(101);
     if (about.isEmpty()) {
         return;
     }
@@ -450,3 +450,5 @@ void CAutoUpdateMgrDlg::Notifier::postDone() {
     CAutoUpdateMgrDlg* dlg = m_dlg;
     dlg->m_caller.post([dlg] { dlg->OnDownloadFinished(); });
 }
+
+}  // namespace updater

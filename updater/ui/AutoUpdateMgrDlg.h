@@ -24,6 +24,8 @@
 #include "updater/ui/ProgDownloadDlg.h"
 #include "updater/ui/UiCaller.h"
 
+namespace updater {
+
 class CAutoUpdateMgrDlg : public platform::CDialogBase {
     Q_OBJECT
 
@@ -42,7 +44,7 @@ public:
     // How long an ended search program gets to let go of its files.
     static constexpr uint32_t kEndWaitMs = 3000;
 
-    explicit CAutoUpdateMgrDlg(updater::UpdaterSystem& system, QWidget* parent = nullptr);
+    explicit CAutoUpdateMgrDlg(UpdaterSystem& system, QWidget* parent = nullptr);
     ~CAutoUpdateMgrDlg() override;
 
     // Creates the window (whose initialisation runs the check) and then runs the modal
@@ -59,7 +61,7 @@ public:
     // True when one was ended.
     bool KillRunningProgram(const std::string& target);
     // Whether the search program of this program directory already runs for this user.
-    bool FindProgramWindow();
+    bool IsProgramRunning();
     void LaunchProgramAndQuit();
     void DownloadNextFile();
     void StartDownload(std::string url, std::string file, std::string section, std::string key,
@@ -132,9 +134,11 @@ private:
     std::unique_ptr<platform::Thread> m_pDownloadThread;  // the worker, until joined
     DownloadParam m_downloadParam;
     platform::Event m_stopEvent{false, false};
-    std::atomic<bool> m_closing{false};  // read by the worker: the dialog is going away
-    updater::UpdaterSystem& m_system;
-    updater::UiCaller m_caller{this};
+    // Read by the worker: the run gave this download up (the dialog is going away or
+    // the user cancelled), so it stops and reports no failure.
+    std::atomic<bool> m_abandoned{false};
+    UpdaterSystem& m_system;
+    UiCaller m_caller{this};
     Notifier m_notifier{this};
     bool m_quitRequested = false;
     bool m_recordFailureShown = false;  // the local record could not be written: said once
@@ -143,3 +147,5 @@ private:
     QPointer<CAboutDlg> m_aboutBox;     // open About box, closed when the run ends
     QPointer<QMenu> m_menu;             // open window menu, likewise
 };
+
+}  // namespace updater

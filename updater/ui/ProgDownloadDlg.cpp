@@ -14,6 +14,12 @@ namespace updater {
 namespace {
 QPointer<QWidget> g_mainWindow;
 QPointer<QWidget> g_progressWindow;  // while a progress window is open
+
+constexpr int kStatusId = 1001;
+constexpr int kProgressId = 1003;
+constexpr int kPercentId = 1004;
+constexpr int kBytesId = 1005;
+
 }  // namespace
 
 void SetAppMainWindow(QWidget* window) {
@@ -32,20 +38,8 @@ QWidget* MessageBoxParent() {
     return main != nullptr && main->isEnabled() ? main : nullptr;
 }
 
-}  // namespace updater
-
-namespace {
-
-constexpr int kStatusId = 1001;
-constexpr int kProgressId = 1003;
-constexpr int kPercentId = 1004;
-constexpr int kBytesId = 1005;
-
-}  // namespace
-
 CProgDownloadDlg::CProgDownloadDlg(unsigned captionId)
-    : CDialogBase(updater::UpdriftTemplate(103), nullptr),
-      m_nCaptionId(captionId != 0 ? captionId : 106) {}
+    : CDialogBase(103, nullptr, kUpdriftLayout), m_nCaptionId(captionId != 0 ? captionId : 106) {}
 
 CProgDownloadDlg::~CProgDownloadDlg() {
     if (m_open) {
@@ -57,7 +51,7 @@ bool CProgDownloadDlg::Open(QWidget* parent) {
     if (m_open) {
         return true;
     }
-    m_pParentWnd = parent != nullptr ? parent->window() : updater::AppMainWindow();
+    m_pParentWnd = parent != nullptr ? parent->window() : AppMainWindow();
     if (m_pParentWnd != nullptr && m_pParentWnd->isEnabled()) {
         m_pParentWnd->setEnabled(false);
         m_bOwnerDisabled = true;
@@ -86,7 +80,7 @@ bool CProgDownloadDlg::Open(QWidget* parent) {
     raise();
     activateWindow();
     m_open = true;
-    updater::g_progressWindow = this;
+    g_progressWindow = this;
     return true;
 }
 
@@ -115,7 +109,7 @@ bool CProgDownloadDlg::OnInitDialog() {
                       static_cast<int>(m_nRangeHigh & 0xFFFF));
         bar->setValue(static_cast<int>(m_nRangeLow & 0xFFFF));
     }
-    setWindowTitle(updater::LoadResString(static_cast<int>(m_nCaptionId)));
+    setWindowTitle(LoadResString(static_cast<int>(m_nCaptionId)));
     return true;
 }
 
@@ -173,8 +167,8 @@ void CProgDownloadDlg::DestroyWindow() {
     EnableOwnerAgain();
     hide();
     m_open = false;
-    if (updater::g_progressWindow == this) {
-        updater::g_progressWindow = nullptr;
+    if (g_progressWindow == this) {
+        g_progressWindow = nullptr;
     }
 }
 
@@ -189,3 +183,5 @@ void CProgDownloadDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     OnCancel();
 }
+
+}  // namespace updater

@@ -11,6 +11,8 @@
 
 #include "platform/qt/Dialog.h"
 
+namespace updater {
+
 class CProgDownloadDlg : public platform::CDialogBase {
     Q_OBJECT
 
@@ -54,15 +56,13 @@ private:
     unsigned m_nCaptionId;
     int64_t m_nRangeLow = 0;
     int64_t m_nRangeHigh = 10000;
-    int m_nStep = 10;
+    int m_nStep = 10;  // part of the class's fixed layout; nothing reads it
     bool m_bOwnerDisabled = false;
     bool m_open = false;
     bool m_built = false;  // the controls exist (built on the first Open)
     QPointer<QWidget> m_pParentWnd;
     std::function<void()> m_onCancel;
 };
-
-namespace updater {
 
 // The application's main window: the owner of windows opened without a parent.
 void SetAppMainWindow(QWidget* window);

@@ -2,34 +2,24 @@
 
 #include "platform/qt/Resources.h"
 
-// Resources of a static library are registered by hand, once, before first use.
+// Resources of a static library are registered by hand: the macro must be used
+// outside any namespace.
 static void initUpdriftResources() {
     Q_INIT_RESOURCE(updrift);
 }
 
 namespace updater {
 
-namespace {
-
-void ensureResources() {
+void RegisterUpdriftResources() {
     static const bool registered = (initUpdriftResources(), true);
     (void)registered;
 }
 
-}  // namespace
-
-int UpdriftTemplate(int templateId) {
-    ensureResources();
-    return templateId;
-}
-
 QString LoadResString(int id) {
-    ensureResources();
     return QString::fromUtf8(platform::LoadResourceData("string", id));
 }
 
 QIcon ProgramIcon() {
-    ensureResources();
     return platform::LoadIcon(131);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace updater {
 namespace {
 
 struct TargetCase {
@@ -14,7 +15,7 @@ class DownloadTargetTest : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(DownloadTargetTest, StaysInsideTheProgramDirectory) {
     std::string dest = "untouched";
-    EXPECT_EQ(updater::ResolveDownloadTarget("/opt/t/", GetParam().name, dest), GetParam().allowed);
+    EXPECT_EQ(ResolveDownloadTarget("/opt/t/", GetParam().name, dest), GetParam().allowed);
     if (GetParam().allowed) {
         EXPECT_EQ(dest, GetParam().dest);
     }
@@ -34,8 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DownloadAddress, JoinsWithSlash) {
-    EXPECT_EQ(updater::DownloadAddress("http://h/up", "data\\a.dat"), "http://h/up/data/a.dat");
-    EXPECT_EQ(updater::DownloadAddress("http://h/up", "Trawlix"), "http://h/up/Trawlix");
+    EXPECT_EQ(DownloadAddress("http://h/up", "data\\a.dat"), "http://h/up/data/a.dat");
+    EXPECT_EQ(DownloadAddress("http://h/up", "Trawlix"), "http://h/up/Trawlix");
 }
 
 }  // namespace
+}  // namespace updater

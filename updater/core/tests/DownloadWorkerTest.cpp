@@ -7,10 +7,11 @@
 #include <set>
 #include <thread>
 
+namespace updater {
 namespace {
 
 // A system whose download replays a scripted list of progress reports.
-class ScriptedSystem : public updater::UpdaterSystem {
+class ScriptedSystem : public UpdaterSystem {
 public:
     struct Step {
         uint64_t progress;
@@ -33,8 +34,8 @@ public:
     bool isConnected() override { return connected; }
     int fetchIntoCache(const std::string&, std::string&) override { return 1; }
     void deleteCacheEntry(const std::string& url) override { deletedCache.push_back(url); }
-    int downloadToFile(const std::string&, const std::string&, const updater::FileCheck& check,
-                       const updater::ProgressFn& progress,
+    int downloadToFile(const std::string&, const std::string&, const FileCheck& check,
+                       const ProgressFn& progress,
                        const std::function<bool()>& keepGoing) override {
         ++downloads;
         checks.push_back(check.size + "/" + check.sha256);
@@ -106,7 +107,7 @@ protected:
         m_param.hNotifyWnd = &m_notifier;
         m_param.hStopEvent = &m_stop;
         m_param.system = &m_system;
-        m_param.closing = &m_closing;
+        m_param.abandoned = &m_abandoned;
         m_param.strAppDir = "/tmp/";
         m_param.strUrl = "http://h/u/f";
         m_param.strFile = "/tmp/updrift-worker-test-file";
@@ -121,7 +122,7 @@ protected:
     ScriptedSystem m_system;
     RecordingNotifier m_notifier;
     platform::Event m_stop{false, false};
-    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_abandoned{false};
     DownloadParam m_param;
 };
 
@@ -154,7 +155,7 @@ TEST_P(DownloadWorkerFailTest, ShowsFailureAndClearsFlag) {
         m_param.strFile.clear();
     }
     run();
-    EXPECT_EQ(m_notifier.messages, std::vector<std::string>{updater::kUpdateFailedText});
+    EXPECT_EQ(m_notifier.messages, std::vector<std::string>{kUpdateFailedText});
     EXPECT_EQ(g_bDownloadOk, 0);
     // A later success of the same run never sets it back.
     m_system.result = 0;
@@ -219,9 +220,9 @@ TEST_F(DownloadWorkerTest, StopEventAbortsAtNextNotification) {
     EXPECT_EQ(g_bDownloadOk, 0);
 }
 
-TEST_F(DownloadWorkerTest, ClosingDialogAbortsWithoutAskingIt) {
+TEST_F(DownloadWorkerTest, AbandonedDownloadAbortsWithoutAskingTheDialog) {
     m_system.steps = {{0, 10, 4}, {5, 10, 5}};
-    m_closing = true;
+    m_abandoned = true;
     run();
     EXPECT_TRUE(m_system.aborted);
     EXPECT_TRUE(m_notifier.statuses.empty());
@@ -229,3 +230,4 @@ TEST_F(DownloadWorkerTest, ClosingDialogAbortsWithoutAskingIt) {
 }
 
 }  // namespace
+}  // namespace updater

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace updater {
 namespace {
 
 struct NumberCase {
@@ -53,3 +54,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+}  // namespace updater

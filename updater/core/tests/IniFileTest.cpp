@@ -9,6 +9,7 @@
 
 #include "platform/IniProfile.h"
 
+namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,3 +110,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, AtoiTest,
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+}  // namespace updater

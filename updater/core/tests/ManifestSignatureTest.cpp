@@ -7,6 +7,7 @@
 
 #include "updater/core/tests/TestSigningKey.h"
 
+namespace updater {
 namespace {
 
 std::string hex(const std::string& bytes) {
@@ -35,7 +36,7 @@ TEST(ManifestSignature, SignatureOfTheExactBytesInEveryFormIsTaken) {
     ASSERT_TRUE(key.ok());
     const std::string sig = key.sign(kManifest);
     for (const std::string& file : {sig, hex(sig) + "\n", "  " + base64(sig) + "\r\n"}) {
-        EXPECT_TRUE(updater::VerifyManifestSignature(kManifest, file, key.publicHex()));
+        EXPECT_TRUE(VerifyManifestSignature(kManifest, file, key.publicHex()));
     }
 }
 
@@ -65,8 +66,9 @@ TEST(ManifestSignature, AnythingElseIsRefused) {
         {"no key", kManifest, sig, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(updater::VerifyManifestSignature(c.message, c.signature, c.keyHex)) << c.what;
+        EXPECT_FALSE(VerifyManifestSignature(c.message, c.signature, c.keyHex)) << c.what;
     }
 }
 
 }  // namespace
+}  // namespace updater

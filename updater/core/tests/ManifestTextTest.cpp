@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "updater/core/IniFile.h"
 
+namespace updater {
 namespace {
 
 // "[updatefiles]\nNumber=1\nupdatefile0:Name=한글문서.hwp\n" in each encoding.
@@ -42,7 +43,7 @@ struct DecodeCase {
 class ManifestTextTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ManifestTextTest, NamesArriveAsUtf8) {
-    const std::string text = updater::DecodeManifestText(GetParam().bytes);
+    const std::string text = DecodeManifestText(GetParam().bytes);
     EXPECT_EQ(text, manifestWith(kNameUtf8));
     CIniFile manifest("unused.ini", text);
     std::string name;
@@ -64,9 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ManifestText, Cp949WithABrokenByteStillReadsTheRest) {
     // A lone lead byte at the end: not UTF-8, so the whole is read as code page 949.
-    const std::string text = updater::DecodeManifestText(manifestWith(kNameCp949) + "\xC7");
+    const std::string text = DecodeManifestText(manifestWith(kNameCp949) + "\xC7");
     EXPECT_TRUE(text.starts_with(manifestWith(kNameUtf8)));
     EXPECT_TRUE(platform::isUtf8(text));
 }
 
 }  // namespace
+}  // namespace updater

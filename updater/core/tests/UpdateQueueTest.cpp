@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ TEST_P(UpdateQueueTest, QueuesEveryIndexWhoseVersionsDiffer) {
     const QueueCase& c = GetParam();
     CIniFile local(write("version.ini", c.local));
     CIniFile manifest(write("manifest.ini", c.manifest));
-    const auto queue = updater::BuildUpdateQueue(local, manifest, "http://h/up");
+    const auto queue = BuildUpdateQueue(local, manifest, "http://h/up");
     ASSERT_EQ(queue.size(), c.queued.size());
     for (size_t i = 0; i < queue.size(); ++i) {
         const std::string n = std::to_string(c.queued[i]);
@@ -91,9 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdateQueue, ManifestAddressAndAbsurdCountIsBounded) {
-    EXPECT_EQ(updater::BuildManifestUrl("http://h/up", "version", "ini"),
-              "http://h/up/version.ini");
-    EXPECT_EQ(updater::BuildManifestUrl("", "", ""), "/.");
+    EXPECT_EQ(BuildManifestUrl("http://h/up", "version", "ini"), "http://h/up/version.ini");
+    EXPECT_EQ(BuildManifestUrl("", "", ""), "/.");
 
     const fs::path dir = fs::temp_directory_path() / ("queue-big-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -102,13 +102,9 @@ TEST(UpdateQueue, ManifestAddressAndAbsurdCountIsBounded) {
     CIniFile local((dir / "l.ini").string());
     CIniFile manifest((dir / "m.ini").string());
     // Only index 0 differs (local x, remote empty); the loop stops at the bound.
-    EXPECT_EQ(updater::BuildUpdateQueue(local, manifest, "u").size(), 1u);
+    EXPECT_EQ(BuildUpdateQueue(local, manifest, "u").size(), 1u);
     fs::remove_all(dir);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(UpdateQueue, SizeAndHashTravelWithTheEntryAndEveryNameIsListed) {
     const fs::path dir = fs::temp_directory_path() / ("queue-check-" + std::to_string(::getpid()));
@@ -120,7 +116,7 @@ TEST(UpdateQueue, SizeAndHashTravelWithTheEntryAndEveryNameIsListed) {
                       "updatefile0:Size=3\nupdatefile0:sha256=ABCD\n"
                       "updatefile1:Ver=1\nupdatefile1:Name=b\nupdatefile1:Size=9\n");
     std::vector<std::string> names;
-    const auto queue = updater::BuildUpdateQueue(local, manifest, "u", &names);
+    const auto queue = BuildUpdateQueue(local, manifest, "u", &names);
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].strSize, "3");
     EXPECT_EQ(queue[0].strSha256, "ABCD");  // key names match in any letter case
@@ -129,3 +125,4 @@ TEST(UpdateQueue, SizeAndHashTravelWithTheEntryAndEveryNameIsListed) {
 }
 
 }  // namespace
+}  // namespace updater
