@@ -1,7 +1,9 @@
 #include "app/AboutDlg.h"
 
+#include "app/TrawlixResources.h"
+
 namespace trawlix {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : platform::CDialogBase(100, parent) {}
+CAboutDlg::CAboutDlg(QWidget* parent) : platform::CDialogBase(TrawlixResources(), 100, parent) {}
 
 }  // namespace trawlix

@@ -14,7 +14,6 @@ int CTrawlixApp::Run(int argc, char** argv) {
     // Named as the framework's profile key; the program never stores anything.
     QApplication::setOrganizationName(QString::fromUtf8(kTextProfileKey));
     platform::InstallKoreanTranslations();
-    InitTrawlixResources();
     {
         CTrawlixDlg dlg;
         dlg.DoModal();  // its result is not used

@@ -1,4 +1,5 @@
 #include "app/TrawlixDlg.h"
+#include "app/TrawlixResources.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -25,17 +26,7 @@
 #include "platform/qt/Shell.h"
 #include "websearch/Sources.h"
 
-// Qt's resource initialiser is a global function: it cannot be named from inside a
-// namespace.
-static void initTrawlixQrc() {
-    Q_INIT_RESOURCE(trawlix);
-}
-
 namespace trawlix {
-
-void InitTrawlixResources() {
-    initTrawlixQrc();
-}
 
 namespace {
 
@@ -113,17 +104,17 @@ void setFlatColours(CButtonST& b, const QColor& back) {
 
 // A 14 x 14 face of an icon resource, with its alpha.
 QImage iconFace(int id) {
-    const QIcon icon = platform::LoadIcon(id);
+    const QIcon icon = TrawlixResources().icon(id);
     return icon.isNull() ? QImage() : icon.pixmap(QSize(14, 14)).toImage();
 }
 
 }  // namespace
 
 CTrawlixDlg::CTrawlixDlg(QWidget* parent)
-    : platform::CDialogBase(IDD_TRAWLIX_DIALOG, parent),
+    : platform::CDialogBase(TrawlixResources(), IDD_TRAWLIX_DIALOG, parent),
       m_state(std::make_shared<SearchState>(std::make_shared<DialogPoster>(Handle()))),
       m_procs{EngineSourceProc, LocalSearchProc, TorrentSourceProc, FormSourceProc} {
-    m_hIcon = platform::LoadIcon(IDR_MAINFRAME);
+    m_hIcon = TrawlixResources().icon(IDR_MAINFRAME);
 }
 
 CTrawlixDlg::~CTrawlixDlg() {
@@ -172,7 +163,7 @@ bool CTrawlixDlg::OnInitDialog() {
     m_nWindowHeight = 600 + m_nCaptionHeight;
 
     // 3. Without the background the rest of the layout is skipped.
-    m_bmpBackground = platform::LoadBitmap(m_backgroundId);
+    m_bmpBackground = TrawlixResources().bitmap(m_backgroundId);
     if (m_bmpBackground.isNull()) {
         return true;
     }
@@ -196,7 +187,7 @@ bool CTrawlixDlg::OnInitDialog() {
     m_btnSearch->setFont(m_fontButton);
     // 7. The close button takes the size of its face; green is transparent, and away
     // from the pointer it shows a darker copy.
-    const QImage face = platform::LoadBitmap(IDB_CLOSE).toImage();
+    const QImage face = TrawlixResources().bitmap(IDB_CLOSE).toImage();
     if (!face.isNull() && m_btnClose) {
         m_btnClose->resize(face.size());
         m_btnClose->SetFaceBitmaps(face, QColor(0, 255, 0), CButtonST::FACE_AUTO_DARKER,
@@ -205,7 +196,8 @@ bool CTrawlixDlg::OnInitDialog() {
         m_btnClose->SetTransparent();
     }
     // 8. The busy picture plays from here on; the searching display only shows it.
-    if (m_picBusy && m_picBusy->LoadFromResource(IDR_BUSY_GIF, QStringLiteral("GIF"))) {
+    if (m_picBusy &&
+        m_picBusy->LoadFromResource(TrawlixResources(), IDR_BUSY_GIF, QStringLiteral("GIF"))) {
         m_picBusy->Draw();
     }
     for (int id : {IDC_PIC_BUSY, IDC_STC_BUSY, IDC_STC_LOCAL_STATUS, IDC_STC_WEB_STATUS}) {

@@ -144,7 +144,4 @@ private:
     CWinXPButtonST* m_btnInquiry = nullptr;
 };
 
-// Makes the embedded resources (res/) available; call once before the first dialog.
-void InitTrawlixResources();
-
 }  // namespace trawlix

@@ -8,20 +8,8 @@
 
 #include "controls/gif/GifWalker.h"
 #include "platform/Sync.h"
-#include "platform/qt/Resources.h"
 
 namespace trawlix {
-
-namespace {
-
-CPictureEx::ResourceLocator& resourceLocator() {
-    static CPictureEx::ResourceLocator locator = [](int id, const QString& type) {
-        return platform::LoadResourceData(type.toLatin1().constData(), id);
-    };
-    return locator;
-}
-
-}  // namespace
 
 // The frames and the canvas they are composed on, shared by the control and its
 // animation thread. Every access to the canvas and the backup holds m_lock.
@@ -131,10 +119,6 @@ CPictureEx::~CPictureEx() {
     Unload();
 }
 
-void CPictureEx::SetResourceLocator(ResourceLocator locator) {
-    resourceLocator() = std::move(locator);
-}
-
 void CPictureEx::SetFrameWaiter(gif::Animation::Waiter waiter) {
     m_waiter = std::move(waiter);
     if (m_animation) {
@@ -142,8 +126,9 @@ void CPictureEx::SetFrameWaiter(gif::Animation::Waiter waiter) {
     }
 }
 
-bool CPictureEx::LoadFromResource(int id, const QString& type) {
-    const QByteArray data = resourceLocator() ? resourceLocator()(id, type) : QByteArray();
+bool CPictureEx::LoadFromResource(const platform::Resources& resources, int id,
+                                  const QString& type) {
+    const QByteArray data = resources.data(type.toLatin1().constData(), id);
     if (data.isEmpty()) {
         return false;
     }

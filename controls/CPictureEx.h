@@ -10,10 +10,10 @@
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "controls/gif/Animation.h"
+#include "platform/qt/Resources.h"
 
 namespace trawlix {
 
@@ -28,9 +28,9 @@ public:
     explicit CPictureEx(QWidget* parent = nullptr);
     ~CPictureEx() override;
 
-    // Finds the resource (e.g. 130 of type "GIF") through the resource locator, and loads
+    // Finds the resource (e.g. 130 of type "GIF") among the program's resources, and loads
     // it. False when it is missing or empty, or the picture can't be loaded.
-    bool LoadFromResource(int id, const QString& type);
+    bool LoadFromResource(const platform::Resources& resources, int id, const QString& type);
     // Unloads, then loads the picture in the data (a GIF, or any picture QImage reads).
     bool Load(const QByteArray& data);
     bool Load(const void* data, size_t size);
@@ -52,11 +52,6 @@ public:
     QColor GetBackColor() const { return m_backColor; }
     // A copy of the canvas as it stands, taken under its lock.
     QImage CanvasCopy() const;
-
-    // Where LoadFromResource finds resource data. The default reads the Qt resource
-    // ":/<type>/<id>", e.g. ":/GIF/130".
-    using ResourceLocator = std::function<QByteArray(int id, const QString& type)>;
-    static void SetResourceLocator(ResourceLocator locator);
 
     // Test seams: how long Stop waits, and the wait between frames (see gif::Animation).
     void SetStopTimeoutMs(uint32_t ms) { m_stopTimeoutMs = ms; }

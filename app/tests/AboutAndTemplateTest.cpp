@@ -17,7 +17,6 @@ QString qs(const char* utf8) {
 
 TEST(AboutDlgTest, ShowsTheNameVersionIconAndOk) {
     testApp();
-    InitTrawlixResources();
     CAboutDlg about;
     ASSERT_TRUE(about.Create());
     EXPECT_EQ(about.windowTitle(), qs("트롤릭스 정보"));
@@ -34,7 +33,6 @@ TEST(AboutDlgTest, ShowsTheNameVersionIconAndOk) {
 
 TEST(TrawlixDlgTemplateTest, WithoutTheBackgroundTheLayoutStepsAreSkipped) {
     testApp();
-    InitTrawlixResources();
     CTrawlixDlg dlg;
     dlg.SetBackgroundBitmapId(9999);
     ASSERT_TRUE(dlg.Create());

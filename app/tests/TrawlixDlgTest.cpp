@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 
+#include "app/TrawlixResources.h"
 #include "app/TrawlixTexts.h"
 #include "controls/CButtonST.h"
 #include "controls/CNoFlickerStatic.h"
@@ -66,7 +67,6 @@ class TrawlixDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testApp();
-        InitTrawlixResources();
         root = testsupport::scratchDir("TrawlixDlgTest");
         mkdir((root + "/보고서 폴더").c_str(), 0755);
         std::ofstream(root + "/보고서 폴더/연간 보고서.hwp") << "x";
@@ -239,7 +239,7 @@ TEST_F(TrawlixDlgTest, ButtonsKeepTheDialogsColoursAfterASystemColourChange) {
 TEST_F(TrawlixDlgTest, CloseFaceKeepsItsKeyColourOutAndDarkensAtRest) {
     auto* close = dlg->Item<CButtonST>(IDC_BTN_CLOSE);
     ASSERT_TRUE(close);
-    const QImage face = platform::LoadBitmap(IDB_CLOSE).toImage();
+    const QImage face = TrawlixResources().bitmap(IDB_CLOSE).toImage();
     ASSERT_EQ(face.size(), QSize(67, 34));
     // No pixel of the green key colour reaches the screen, and at rest the face is
     // darker than the bitmap.
@@ -265,7 +265,7 @@ TEST_F(TrawlixDlgTest, CloseFaceKeepsItsKeyColourOutAndDarkensAtRest) {
 TEST_F(TrawlixDlgTest, CheckBoxShowsTheBackgroundAtItsNewPlace) {
     auto* check = dlg->Item<CButtonST>(IDC_CHK_EXCLUDE_LOCAL);
     ASSERT_TRUE(check);
-    const QImage background = platform::LoadBitmap(IDB_BACKGROUND).toImage();
+    const QImage background = TrawlixResources().bitmap(IDB_BACKGROUND).toImage();
     ASSERT_FALSE(background.isNull());
     // The far right end of the box: no icon and no text there.
     auto edgeMatchesBackground = [&] {

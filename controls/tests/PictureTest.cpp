@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <memory>
 #include <mutex>
 
@@ -262,13 +265,19 @@ TEST(CPictureEx, ZeroScreenTakesTheFramesExtent) {
     EXPECT_EQ(QSize(7, 3), picture.GetSize());
 }
 
-TEST(CPictureEx, LoadsFromTheResourceLocatorAndUnloads) {
-    CPictureEx::SetResourceLocator([](int id, const QString& type) {
-        return id == 130 && type == QStringLiteral("GIF") ? busyGif() : QByteArray();
-    });
+TEST(CPictureEx, LoadsFromTheProgramsResourcesAndUnloads) {
+    // A program's resources are found under its root as "<root>/<type>/<id>".
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("GIF")));
+    QFile gif(root.filePath(QStringLiteral("GIF/130")));
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+    gif.write(busyGif());
+    gif.close();
+    const platform::Resources resources(root.path());
     CPictureEx picture;
-    EXPECT_FALSE(picture.LoadFromResource(131, QStringLiteral("GIF")));
-    ASSERT_TRUE(picture.LoadFromResource(130, QStringLiteral("GIF")));
+    EXPECT_FALSE(picture.LoadFromResource(resources, 131, QStringLiteral("GIF")));
+    ASSERT_TRUE(picture.LoadFromResource(resources, 130, QStringLiteral("GIF")));
     ASSERT_TRUE(picture.Draw());
     picture.Unload();
     EXPECT_FALSE(picture.IsPlaying());
@@ -276,8 +285,7 @@ TEST(CPictureEx, LoadsFromTheResourceLocatorAndUnloads) {
     EXPECT_EQ(QSize(), picture.GetSize());
     EXPECT_EQ(QColor(Qt::white), picture.GetBackColor());
     EXPECT_FALSE(picture.Draw());
-    CPictureEx::SetResourceLocator(nullptr);
-    EXPECT_FALSE(picture.LoadFromResource(130, QStringLiteral("GIF")));
+    EXPECT_FALSE(picture.LoadFromResource(platform::Resources(), 130, QStringLiteral("GIF")));
 }
 
 TEST(CPictureEx, ScreenshotOfEveryBusyFrame) {

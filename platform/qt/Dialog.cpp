@@ -52,8 +52,9 @@ bool WindowHandle::IsWindow() const {
     return m_block->target != nullptr;
 }
 
-CDialogBase::CDialogBase(int templateId, QWidget* parent, const char* layout) : QDialog(parent) {
-    if (auto t = LoadDialogTemplate(templateId, layout)) {
+CDialogBase::CDialogBase(const Resources& resources, int templateId, QWidget* parent)
+    : QDialog(parent), m_resources(resources) {
+    if (auto t = m_resources.dialogTemplate(templateId)) {
         m_template = std::move(*t);
         m_haveTemplate = true;
     }
@@ -61,8 +62,11 @@ CDialogBase::CDialogBase(int templateId, QWidget* parent, const char* layout) : 
     m_handle.m_block->target = this;
 }
 
-CDialogBase::CDialogBase(DialogTemplate tmpl, QWidget* parent)
-    : QDialog(parent), m_template(std::move(tmpl)), m_haveTemplate(true) {
+CDialogBase::CDialogBase(DialogTemplate tmpl, QWidget* parent, Resources resources)
+    : QDialog(parent),
+      m_resources(std::move(resources)),
+      m_template(std::move(tmpl)),
+      m_haveTemplate(true) {
     m_handle.m_block = std::make_shared<WindowHandle::Block>();
     m_handle.m_block->target = this;
 }
@@ -103,13 +107,13 @@ bool CDialogBase::Create() {
                        dialogUnitsToPixels(desc.width), dialogUnitsToPixels(desc.height));
         if (desc.kind == "bitmap") {
             // A bitmap static takes the size of its bitmap.
-            const QPixmap pm = LoadBitmap(QString::fromStdString(desc.text).toInt());
+            const QPixmap pm = m_resources.bitmap(QString::fromStdString(desc.text).toInt());
             if (auto* label = qobject_cast<QLabel*>(w); label && !pm.isNull()) {
                 label->setPixmap(pm);
                 label->resize(pm.size());
             }
         } else if (desc.kind == "icon") {
-            const QIcon icon = LoadIcon(QString::fromStdString(desc.text).toInt());
+            const QIcon icon = m_resources.icon(QString::fromStdString(desc.text).toInt());
             if (auto* label = qobject_cast<QLabel*>(w); label && !icon.isNull()) {
                 label->setPixmap(icon.pixmap(32, 32));
                 label->resize(32, 32);

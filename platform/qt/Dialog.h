@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/qt/Layout.h"
+#include "platform/qt/Resources.h"
 
 namespace platform {
 
@@ -35,10 +36,12 @@ private:
 class CDialogBase : public QDialog {
     Q_OBJECT
 public:
-    // The template `templateId` of the embedded layout file `layout` (see Resources.h).
-    explicit CDialogBase(int templateId, QWidget* parent = nullptr, const char* layout = "dialogs");
+    // The template `templateId` of the program's layout; its bitmaps and icons come from
+    // the same resources.
+    CDialogBase(const Resources& resources, int templateId, QWidget* parent = nullptr);
     // A template given directly (tests, or layouts from elsewhere).
-    explicit CDialogBase(DialogTemplate tmpl, QWidget* parent = nullptr);
+    explicit CDialogBase(DialogTemplate tmpl, QWidget* parent = nullptr,
+                         Resources resources = Resources());
     ~CDialogBase() override;
 
     // Builds the controls and runs OnInitDialog, once. False when the template is
@@ -90,6 +93,7 @@ protected:
 private:
     void detachHandle();
 
+    Resources m_resources;
     DialogTemplate m_template;
     bool m_haveTemplate = false;
     bool m_created = false;

@@ -4,30 +4,32 @@
 
 namespace platform {
 
-QString resourcePath(const char* kind, int id) {
-    return QStringLiteral(":/%1/%2").arg(QString::fromLatin1(kind)).arg(id);
+Resources::Resources(QString root) : m_root(std::move(root)) {}
+
+QString Resources::path(const char* kind, int id) const {
+    return QStringLiteral("%1/%2/%3").arg(m_root, QString::fromLatin1(kind)).arg(id);
 }
 
-QPixmap LoadBitmap(int id) {
-    return QPixmap(resourcePath("bitmap", id));
+QPixmap Resources::bitmap(int id) const {
+    return m_root.isEmpty() ? QPixmap() : QPixmap(path("bitmap", id));
 }
 
-QIcon LoadIcon(int id) {
-    const QString path = resourcePath("icon", id);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+QIcon Resources::icon(int id) const {
+    const QString file = path("icon", id);
+    return !m_root.isEmpty() && QFile::exists(file) ? QIcon(file) : QIcon();
 }
 
-QByteArray LoadResourceData(const char* kind, int id) {
-    QFile f(resourcePath(kind, id));
-    if (!f.open(QIODevice::ReadOnly)) {
+QByteArray Resources::data(const char* kind, int id) const {
+    QFile f(path(kind, id));
+    if (m_root.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         return {};
     }
     return f.readAll();
 }
 
-std::optional<DialogTemplate> LoadDialogTemplate(int id, const char* layout) {
-    QFile f(QStringLiteral(":/layout/%1").arg(QString::fromLatin1(layout)));
-    if (!f.open(QIODevice::ReadOnly)) {
+std::optional<DialogTemplate> Resources::dialogTemplate(int id) const {
+    QFile f(m_root + QStringLiteral("/layout/dialogs"));
+    if (m_root.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     const QByteArray text = f.readAll();

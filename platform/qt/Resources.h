@@ -1,6 +1,7 @@
-// Resources by kind and id, as the dialogs ask for them: bitmaps, icons, GIFs and the
-// dialog layouts, embedded with the Qt resource system under ":/<kind>/<id>"
-// (":/bitmap/134", ":/icon/127", ":/gif/130") and ":/layout/<name>".
+// One program's embedded resources as its dialogs ask for them: bitmaps, icons, GIFs,
+// strings and the dialog layouts, kept with the Qt resource system under the program's own
+// root: "<root>/<kind>/<id>" (":/trawlix/bitmap/134") and "<root>/layout/dialogs". Each
+// program has a root of its own, so both programs' windows can live in one process.
 #pragma once
 
 #include <QByteArray>
@@ -13,15 +14,23 @@
 
 namespace platform {
 
-QString resourcePath(const char* kind, int id);
+class Resources {
+public:
+    // No resources: every lookup finds nothing.
+    Resources() = default;
+    // root as ":/trawlix"; the program registers its resource file before the first lookup.
+    explicit Resources(QString root);
 
-// Null pixmap / icon / empty data when the resource is missing.
-QPixmap LoadBitmap(int id);
-QIcon LoadIcon(int id);
-QByteArray LoadResourceData(const char* kind, int id);
+    QString path(const char* kind, int id) const;
+    // Null pixmap / icon / empty data when the resource is missing.
+    QPixmap bitmap(int id) const;
+    QIcon icon(int id) const;
+    QByteArray data(const char* kind, int id) const;
+    // The dialog template `id` of the program's layout file; nullopt when missing.
+    std::optional<DialogTemplate> dialogTemplate(int id) const;
 
-// The dialog template `id` of the embedded layout file ":/layout/<layout>"; nullopt when
-// missing. Each program names its own file, so one binary can hold both programs' dialogs.
-std::optional<DialogTemplate> LoadDialogTemplate(int id, const char* layout = "dialogs");
+private:
+    QString m_root;
+};
 
 }  // namespace platform

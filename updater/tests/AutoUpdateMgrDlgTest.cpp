@@ -32,7 +32,6 @@ class AutoUpdateMgrDlgTest : public testing::Test {
 protected:
     void SetUp() override {
         updatertest::ensureApp();
-        RegisterUpdriftResources();
         m_dir =
             testsupport::scratchDir(std::string("updrift-dlg-") +
                                     testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -251,17 +250,6 @@ TEST_F(AutoUpdateMgrDlgTest, MainDialogAndAboutBoxFollowTheirTemplates) {
     EXPECT_EQ(about.Item<QPushButton>(1)->text(), QString::fromUtf8("확인"));
     about.grab().save(QString::fromStdString(testsupport::binaryDir() + "/updrift-about.png"));
     EXPECT_EQ(LoadResString(101), QString::fromUtf8("정보(&A)..."));
-}
-
-TEST_F(AutoUpdateMgrDlgTest, EachProgramsDialogsKeepTheirOwnLayout) {
-    // This binary embeds another program's layout under the default name too.
-    const auto other = platform::LoadDialogTemplate(100);
-    ASSERT_TRUE(other.has_value());
-    EXPECT_EQ(other->title, "Other");
-    CAboutDlg about;
-    ASSERT_TRUE(about.Create());
-    EXPECT_EQ(about.windowTitle(), QString::fromUtf8("Updrift 정보"));
-    EXPECT_EQ(about.size(), QSize(411, 96));
 }
 
 struct EndKeyCase {

@@ -14,12 +14,9 @@
 namespace updater {
 namespace {
 
-// The application object and the dialog layouts must exist before the fixture's widgets.
+// The application object must exist before the fixture's widgets.
 struct AppFirst {
-    AppFirst() {
-        updatertest::ensureApp();
-        RegisterUpdriftResources();
-    }
+    AppFirst() { updatertest::ensureApp(); }
 };
 
 class ProgDownloadDlgTest : public testing::Test {

@@ -4,7 +4,7 @@
 
 namespace updater {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(100, parent, kUpdriftLayout) {}
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(UpdriftResources(), 100, parent) {}
 
 bool CAboutDlg::OnInitDialog() {
     setWindowIcon(ProgramIcon());

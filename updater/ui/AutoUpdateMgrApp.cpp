@@ -9,7 +9,6 @@ int CAutoUpdateMgrApp::InitInstance(const std::string& commandLine, UpdaterSyste
     if (!commandLine.empty()) {
         m_strCommandLine = commandLine;
     }
-    RegisterUpdriftResources();
     CAutoUpdateMgrDlg dlg(system);
     SetAppMainWindow(&dlg);
     const int code = dlg.RunModal();

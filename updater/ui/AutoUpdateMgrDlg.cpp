@@ -41,7 +41,7 @@ std::string format(const char* fmt, Args... args) {
 }  // namespace
 
 CAutoUpdateMgrDlg::CAutoUpdateMgrDlg(UpdaterSystem& system, QWidget* parent)
-    : CDialogBase(102, parent, kUpdriftLayout), m_hIcon(ProgramIcon()), m_system(system) {}
+    : CDialogBase(UpdriftResources(), 102, parent), m_hIcon(ProgramIcon()), m_system(system) {}
 
 CAutoUpdateMgrDlg::~CAutoUpdateMgrDlg() {
     AbandonDownload();

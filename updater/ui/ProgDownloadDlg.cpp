@@ -39,7 +39,8 @@ QWidget* MessageBoxParent() {
 }
 
 CProgDownloadDlg::CProgDownloadDlg(unsigned captionId)
-    : CDialogBase(103, nullptr, kUpdriftLayout), m_nCaptionId(captionId != 0 ? captionId : 106) {}
+    : CDialogBase(UpdriftResources(), 103, nullptr),
+      m_nCaptionId(captionId != 0 ? captionId : 106) {}
 
 CProgDownloadDlg::~CProgDownloadDlg() {
     if (m_open) {

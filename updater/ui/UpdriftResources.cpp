@@ -1,7 +1,5 @@
 #include "updater/ui/UpdriftResources.h"
 
-#include "platform/qt/Resources.h"
-
 // Resources of a static library are registered by hand: the macro must be used
 // outside any namespace.
 static void initUpdriftResources() {
@@ -10,17 +8,20 @@ static void initUpdriftResources() {
 
 namespace updater {
 
-void RegisterUpdriftResources() {
-    static const bool registered = (initUpdriftResources(), true);
-    (void)registered;
+const platform::Resources& UpdriftResources() {
+    static const platform::Resources resources = [] {
+        initUpdriftResources();
+        return platform::Resources(QStringLiteral(":/updrift"));
+    }();
+    return resources;
 }
 
 QString LoadResString(int id) {
-    return QString::fromUtf8(platform::LoadResourceData("string", id));
+    return QString::fromUtf8(UpdriftResources().data("string", id));
 }
 
 QIcon ProgramIcon() {
-    return platform::LoadIcon(131);
+    return UpdriftResources().icon(131);
 }
 
 }  // namespace updater

@@ -1,20 +1,17 @@
-// The updater's resources in the window layer's formats: its dialog layouts
-// (res/updrift/Updrift.layout), its string table and its program icon, embedded under
-// the names platform/qt/Resources looks for. The layout file has a name of its own, so
-// that a binary holding the search program's dialogs too finds each program's.
+// The updater's resources (res/updrift: its dialog layouts, its string table and its
+// program icon), under a root of their own so that a process holding the search
+// program's windows too finds each program's.
 #pragma once
 
 #include <QIcon>
 #include <QString>
 
+#include "platform/qt/Resources.h"
+
 namespace updater {
 
-// The name of the updater's layout file, for CDialogBase.
-inline constexpr char kUpdriftLayout[] = "updrift";
-
-// Makes the resources below and the dialog layouts findable. Call it once the
-// application exists and before the first dialog is made; later calls do nothing.
-void RegisterUpdriftResources();
+// The updater's resources, registered with Qt the first time they are asked for.
+const platform::Resources& UpdriftResources();
 
 // A string of the table; empty when the id is not there.
 QString LoadResString(int id);

@@ -36,7 +36,6 @@ struct HideWatch : QObject {
 
 TEST(CloseDuringSearch, TheWindowGoesBeforeTheSlowSourcesAreWaitedFor) {
     testApp();
-    InitTrawlixResources();
     // Every service answers nothing for a while, then drops the connection.
     testsupport::LoopbackServer slow;
     slow.setHandler([](const std::string&) { return testsupport::Script().pause(1500).reset(); });

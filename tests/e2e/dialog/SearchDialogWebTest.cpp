@@ -36,7 +36,6 @@ class SearchDialogWeb : public ::testing::Test {
 protected:
     void SetUp() override {
         testApp();
-        InitTrawlixResources();
         site = webfixture::siteServer("127.0.0.2");
         ASSERT_TRUE(site->start()) << site->lastError();
         siteHost = "127.0.0.2:" + std::to_string(site->port());
