@@ -138,6 +138,7 @@ inline int waitExit(pid_t pid, int64_t ms) {
 #include "platform/download/Connectivity.h"
 #include "platform/download/tests/TinyHttpServer.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/tests/QtTestApp.h"
 #include "updater/core/DownloadWorker.h"
 #include "updater/core/tests/TestSigningKey.h"
 #include "updater/system/SystemServices.h"
@@ -149,15 +150,6 @@ namespace {
 
 using namespace updrifte2e;
 using testsupport::TinyHttpServer;
-
-void ensureApp() {
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "e2e_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 // The real system, except that boxes and connectivity are answered by the test and
 // only processes this test started are visible (and so can be ended).
@@ -272,7 +264,7 @@ const std::string kOffline = updater::CAutoUpdateMgrDlg::kOfflineText;
 class UpdriftFlowTest : public testing::TestWithParam<FlowCase> {
 protected:
     void SetUp() override {
-        ensureApp();
+        testApp();
         ASSERT_TRUE(m_server.ok());
         ASSERT_TRUE(fs::exists(standinPath()));
     }
@@ -704,7 +696,7 @@ struct TransferCase {
 class UpdriftTransferTest : public testing::TestWithParam<TransferCase> {
 protected:
     void SetUp() override {
-        ensureApp();
+        testApp();
         ASSERT_TRUE(m_server.ok());
         ASSERT_TRUE(fs::exists(standinPath()));
     }
@@ -754,7 +746,7 @@ template <class Case>
 class UpdriftCaseTest : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        ensureApp();
+        testApp();
         ASSERT_TRUE(m_server.ok());
         ASSERT_TRUE(fs::exists(standinPath()));
     }
