@@ -89,6 +89,7 @@ void HttpSocketThread::requestStop() {
 
 int32_t HttpSocketThread::run() {
     http::HttpClient client(m_cookieJar, m_hostCache, m_timeout);
+    client.waits.clock = m_clock;
     http::LinkExtractor extractor;
     // A page with this many links adds none, so there is no use collecting more.
     extractor.maxLinks = kMaxPageLinks;

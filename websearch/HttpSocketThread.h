@@ -55,6 +55,8 @@ public:
 
     // Asks the worker to stop after its cycle in progress; does not wait.
     void requestStop();
+    // Before start: what the worker's fetches wait on; tests put in their own.
+    void setTransportClock(http::TransportClock* clock) { m_clock = clock; }
 
 protected:
     int32_t run() override;
@@ -78,6 +80,7 @@ private:
     http::CookieJar* m_cookieJar;
     http::HostCache* m_hostCache;
     int32_t m_timeout;
+    http::TransportClock* m_clock = &http::realTransportClock();
     SearchSink* m_dialog;
     // Copies of the crawl options, kept from the original layout; nothing reads them.
     FsPath m_output, m_filetype, m_searchtext;

@@ -43,6 +43,8 @@ public:
     std::unique_ptr<http::CookieJar> cookieJar;
     std::unique_ptr<http::HostCache> hostCache;
     std::unique_ptr<http::HttpClient> client;
+    // What the crawl worker's fetches wait on; tests put in their own.
+    http::TransportClock* crawlClock = &http::realTransportClock();
 };
 
 // The option list of the form-site source.

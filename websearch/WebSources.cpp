@@ -57,6 +57,7 @@ void runCrawl(WebSourceSetup& setup, SearchSink* sink, const std::function<bool(
     HttpSocketThread worker(o.output, *setup.workSem, *setup.cycleSem, setup.guard.get(), o.timeout,
                             setup.cookieJar.get(), setup.hostCache.get(), sink, o.filetype,
                             o.searchtext);
+    worker.setTransportClock(setup.crawlClock);
     if (!worker.start()) {
         return;
     }

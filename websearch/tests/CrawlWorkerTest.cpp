@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/Clock.h"
+#include "platform/Sync.h"
 #include "platform/Text.h"
 #include "websearch/HttpSocketThread.h"
 #include "websearch/WebConfig.h"
@@ -113,11 +114,13 @@ protected:
     // Crawls from the site's path at the given depth with one worker, as the engine does.
     void crawl(
         const std::string& path, int32_t depth = 0, int32_t qlimit = 100000,
-        const std::function<bool()>& keepGoing = [] { return true; }) {
+        const std::function<bool()>& keepGoing = [] { return true; },
+        http::TransportClock* clock = &http::realTransportClock()) {
         WebSourceSetup setup;
         setup.open({"-qlimit:" + std::to_string(qlimit), "-timeout:2", "-sock:1",
                     "-seed:" + site.url(path)});
         setup.queue->queue.front().depth = depth;
+        setup.crawlClock = clock;
         runCrawl(setup, &sink, keepGoing);
     }
 
@@ -339,19 +342,41 @@ TEST_F(CrawlWorker, StopEndsTheCrawlAfterTheCycleInProgress) {
     EXPECT_LE(site.requestLines().size(), 5u);
 }
 
+// The real clock's waits, except that waiting for an answer hangs until the test lets it go
+// and then runs out, as the receive wait does when a server never answers: the seconds of
+// that wait cost none.
+class HeldAnswerClock : public http::TransportClock {
+public:
+    platform::net::WaitResult waitReadable(int, int) override {
+        m_waiting = true;
+        m_release.wait(10000);
+        return platform::net::WaitResult::kTimedOut;
+    }
+    bool waiting() const { return m_waiting; }
+    void release() { m_release.set(); }
+
+private:
+    std::atomic<bool> m_waiting{false};
+    platform::Event m_release{true, false};
+};
+
 TEST_F(CrawlWorker, StopWhileAFetchHangsWaitsForThatFetchOnly) {
     site.raw("/slow.html", "");
     site.server().setHandler([](const std::string&) { return testsupport::Script().hold(); });
+    HeldAnswerClock clock;
     std::atomic<bool> stop{false};
-    const int64_t start = platform::steadyMs();
     std::thread stopper([&] {
-        while (site.server().connectionCount() == 0 && platform::steadyMs() - start < 5000) {
+        const int64_t deadline = platform::steadyMs() + 10000;
+        while (!clock.waiting() && platform::steadyMs() < deadline) {
             platform::sleepMs(5);
         }
         stop = true;
+        clock.release();
     });
-    crawl("/slow.html", 0, 100000, [&] { return !stop.load(); });
+    crawl(
+        "/slow.html", 0, 100000, [&] { return !stop.load(); }, &clock);
     stopper.join();
+    EXPECT_TRUE(clock.waiting());
     // The held fetch ran into the client's receive wait and let its connection go; nothing
     // was killed, and no other fetch was started.
     EXPECT_TRUE(site.server().waitForConnectionEnd(0, 10000));
