@@ -35,28 +35,14 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-// The browsers' labels of the two sets; "cp949" and "x-windows-949" are no standard labels,
-// but Korean servers send them.
+// The browsers' labels of the two sets; "cp949", "x-windows-949", "uhc", "ms949" and "euckr"
+// are no standard labels, but Korean servers send them.
 constexpr std::string_view kUtf8Labels[] = {
     "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"};
 constexpr std::string_view kCp949Labels[] = {
-    "cseuckr",        "csksc56011987", "euc-kr",   "iso-ir-149",  "korean", "ks_c_5601-1987",
-    "ks_c_5601-1989", "ksc5601",       "ksc_5601", "windows-949", "cp949",  "x-windows-949"};
-
-std::optional<PageCharset> charsetOfLabel(std::string_view label) {
-    label = trimBlanks(label);
-    for (std::string_view known : kUtf8Labels) {
-        if (platform::equalsIgnoringCase(label, known)) {
-            return PageCharset::kUtf8;
-        }
-    }
-    for (std::string_view known : kCp949Labels) {
-        if (platform::equalsIgnoringCase(label, known)) {
-            return PageCharset::kCp949;
-        }
-    }
-    return std::nullopt;
-}
+    "cseuckr",        "csksc56011987",  "euc-kr",  "iso-ir-149", "korean",
+    "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601", "ksc_5601",   "windows-949",
+    "cp949",          "x-windows-949",  "uhc",     "ms949",      "euckr"};
 
 // The charset parameter of a Content-Type value ("text/html; charset=euc-kr"), quoted or not.
 std::optional<PageCharset> headerCharset(std::string_view contentType) {
@@ -291,6 +277,21 @@ size_t utf8Length(std::string_view text, bool cutEndIsWhole) {
 }
 
 }  // namespace
+
+std::optional<PageCharset> charsetOfLabel(std::string_view label) {
+    label = trimBlanks(label);
+    for (std::string_view known : kUtf8Labels) {
+        if (platform::equalsIgnoringCase(label, known)) {
+            return PageCharset::kUtf8;
+        }
+    }
+    for (std::string_view known : kCp949Labels) {
+        if (platform::equalsIgnoringCase(label, known)) {
+            return PageCharset::kCp949;
+        }
+    }
+    return std::nullopt;
+}
 
 PageCharset detectPageCharset(std::string_view body, std::string_view contentType) {
     if (body.starts_with("\xEF\xBB\xBF")) {

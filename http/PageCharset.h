@@ -4,11 +4,17 @@
 // whatever is chosen here.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace http {
 
 enum class PageCharset { kUtf8, kCp949 };
+
+// The set an encoding label names, as browsers read the labels (blanks around it and ASCII
+// case do not count), with the Korean labels that are no standard but servers send; nullopt
+// for a label of neither set.
+std::optional<PageCharset> charsetOfLabel(std::string_view label);
 
 // As a browser decides: a UTF-8 byte order mark; else the charset parameter of the
 // Content-Type header; else a <meta charset> or <meta http-equiv="Content-Type"> declaration

@@ -1,5 +1,6 @@
 #include "websearch/ContentDisposition.h"
 
+#include "http/PageCharset.h"
 #include "platform/Ascii.h"
 #include "platform/Percent.h"
 #include "platform/Text.h"
@@ -50,7 +51,7 @@ std::string extendedValue(std::string_view value) {
     }
     const std::string charset = platform::lowerAsciiText(value.substr(0, first));
     const std::string bytes = platform::percentDecode(value.substr(second + 1));
-    if (charset == "utf-8") {
+    if (http::charsetOfLabel(charset) == http::PageCharset::kUtf8) {
         return platform::isUtf8(bytes) ? bytes : std::string();
     }
     if (charset == "iso-8859-1") {
@@ -60,7 +61,7 @@ std::string extendedValue(std::string_view value) {
         }
         return platform::toUtf8(wide);
     }
-    if (charset == "euc-kr" || charset == "cp949" || charset == "ks_c_5601-1987") {
+    if (http::charsetOfLabel(charset) == http::PageCharset::kCp949) {
         return platform::ansiToUtf8(bytes);
     }
     return {};

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "http/PageCharset.h"
 #include "platform/Ascii.h"
 #include "platform/Text.h"
 
@@ -19,9 +20,12 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The charset an encoding label names, as browsers read the labels; empty for UTF-8.
-// Every Korean label means code page 949, the superset servers actually send.
-std::string charsetOfLabel(std::string_view label) {
+// The iconv charset an encoding label names; empty for UTF-8. Every Korean label means code
+// page 949, the superset servers actually send.
+std::string iconvCharsetOfLabel(std::string_view label) {
+    if (const std::optional<http::PageCharset> known = http::charsetOfLabel(label)) {
+        return *known == http::PageCharset::kCp949 ? "CP949" : "";
+    }
     std::string folded;
     for (char c : label.substr(0, 40)) {
         const char l = platform::lowerAscii(c);
@@ -30,18 +34,8 @@ std::string charsetOfLabel(std::string_view label) {
                               l == '_' || l == '.' || l == ':';
         folded.push_back(nameChar ? l : '?');
     }
-    static constexpr std::array<std::string_view, 15> kKorean = {
-        "euc-kr",         "cseuckr",        "csksc56011987", "iso-ir-149", "korean",
-        "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601",       "ksc_5601",   "windows-949",
-        "cp949",          "x-windows-949",  "uhc",           "ms949",      "euckr"};
-    for (std::string_view k : kKorean) {
-        if (folded == k) {
-            return "CP949";
-        }
-    }
     // A declaration read as ASCII cannot truly be UTF-16 or UTF-32.
-    if (folded.empty() || folded == "utf-8" || folded == "utf8" || folded == "unicode-1-1-utf-8" ||
-        folded.rfind("utf-16", 0) == 0 || folded.rfind("utf-32", 0) == 0) {
+    if (folded.empty() || folded.rfind("utf-16", 0) == 0 || folded.rfind("utf-32", 0) == 0) {
         return {};
     }
     return folded;
@@ -130,7 +124,7 @@ std::string decodeBody(std::string_view body, const char* expected) {
         return *iconvToUtf8(body.substr(starts("\xFE\xFF") ? 2 : 0), "UTF-16BE", 2);
     }
     const std::string_view declared = declaredEncoding(body);
-    const std::string charset = declared.empty() ? std::string() : charsetOfLabel(declared);
+    const std::string charset = declared.empty() ? std::string() : iconvCharsetOfLabel(declared);
     if (!charset.empty()) {
         if (auto text = iconvToUtf8(body, charset.c_str(), 1)) {
             return std::move(*text);

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"ksc_5601", kCp949}, LabelCase{"korean", kCp949},
                       LabelCase{"iso-ir-149", kCp949}, LabelCase{"csksc56011987", kCp949},
                       LabelCase{"cseuckr", kCp949}, LabelCase{"windows-949", kCp949},
-                      LabelCase{"cp949", kCp949}, LabelCase{"x-windows-949", kCp949}));
+                      LabelCase{"cp949", kCp949}, LabelCase{"x-windows-949", kCp949},
+                      LabelCase{"ms949", kCp949}, LabelCase{"UHC", kCp949},
+                      LabelCase{"euckr", kCp949}));
 
 }  // namespace

@@ -40,6 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
             "attachment; filename*=utf-8'ko'%EB%B3%B4%EA%B3%A0%EC%84%9C.xls; filename=x",
             kUtf8 + ".xls"},
         DispositionCase{"attachment; filename*=EUC-KR''%BA%B8%B0%ED%BC%AD.doc", kUtf8 + ".doc"},
+        // The other Korean labels servers send, as the page and feed readers take them.
+        DispositionCase{"attachment; filename*=windows-949''%BA%B8%B0%ED%BC%AD.doc",
+                        kUtf8 + ".doc"},
+        DispositionCase{"attachment; filename*=ks_c_5601-1989''%BA%B8%B0%ED%BC%AD.doc",
+                        kUtf8 + ".doc"},
         DispositionCase{"attachment; filename*=iso-8859-1''caf%E9.txt", "caf\xC3\xA9.txt"},
         // A filename* it cannot read leaves the plain one.
         DispositionCase{"attachment; filename*=x-unknown''a.zip; filename=b.zip", "b.zip"},
