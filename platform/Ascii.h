@@ -60,6 +60,18 @@ constexpr bool startsWithFolded(std::string_view text, std::string_view lower) {
     return true;
 }
 
+// The bytes as lower-case hex digits, two a byte, as digests and keys are written.
+inline std::string hexText(const unsigned char* data, size_t size) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        out += kDigits[data[i] >> 4];
+        out += kDigits[data[i] & 15];
+    }
+    return out;
+}
+
 // a and b are the same text but for ASCII letter case.
 constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {

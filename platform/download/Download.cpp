@@ -1,5 +1,6 @@
 #include "platform/download/Download.h"
 
+#include "platform/Ascii.h"
 #include "platform/Clock.h"
 #include "platform/Eintr.h"
 #include "platform/Files.h"
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,16 +85,6 @@ bool isDecimal(std::string_view s) {
 struct DigestDeleter {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
-
-std::string toHex(const unsigned char* data, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 15];
-    }
-    return out;
-}
 
 struct Transfer {
     int fd = -1;
@@ -184,12 +174,9 @@ std::string checkBody(Transfer& t, const DownloadOptions& options, const std::st
         unsigned int size = 0;
         std::string got;
         if (t.sha && EVP_DigestFinal_ex(t.sha.get(), digest, &size) == 1) {
-            got = toHex(digest, size);
+            got = platform::hexText(digest, size);
         }
-        std::string want = options.expectedSha256;
-        std::transform(want.begin(), want.end(), want.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (got.empty() || got != want) {
+        if (got.empty() || !platform::equalsIgnoringCase(got, options.expectedSha256)) {
             return "the SHA-256 does not match";
         }
     }

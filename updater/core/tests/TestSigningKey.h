@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Ascii.h"
+
 namespace updatertest {
 
 // A key pair made for this run only.
@@ -24,13 +26,7 @@ public:
         unsigned char raw[32];
         size_t n = sizeof raw;
         EVP_PKEY_get_raw_public_key(m_key.get(), raw, &n);
-        static const char kDigits[] = "0123456789abcdef";
-        std::string out;
-        for (size_t i = 0; i < n; ++i) {
-            out += kDigits[raw[i] >> 4];
-            out += kDigits[raw[i] & 15];
-        }
-        return out;
+        return platform::hexText(raw, n);
     }
     std::string sign(const std::string& message) const {
         std::string sig(64, '\0');
