@@ -136,8 +136,9 @@ const char* readAttributes(const char* p, const char* end, std::string_view want
 }
 
 // Skips a script's content from just past its opening tag: returns the position past the
-// first "</" whose letters begin with "script" (any case) and are followed directly by '>', or
-// end. "</script >" with a blank does not end it.
+// first "</" whose letters begin with "script" (any case) and are followed by '>', a blank or
+// '/', as a browser ends a script ("</script >" too, or the links after it would be lost);
+// or end.
 const char* skipScript(const char* p, const char* end) {
     for (;;) {
         p = find(p, end, '<');
@@ -153,7 +154,7 @@ const char* skipScript(const char* p, const char* end) {
         while (p < end && isAsciiLetter(*p)) {
             ++p;
         }
-        if (p < end && *p == '>' &&
+        if (p < end && (*p == '>' || *p == '/' || isBlank(*p)) &&
             startsWithFolded(std::string_view(letters, size_t(p - letters)), "script")) {
             return p + 1;
         }

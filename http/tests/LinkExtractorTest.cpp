@@ -78,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{
             "Script", "<script>x='<a href=\"s\">'</script><a href='t'><a href='u'>", {"t", "u"}},
         PageCase{"ScriptsPrefix", "<scripts><a href='s'></SCRIPTS><a href='t'>", {"t"}},
-        PageCase{"ScriptEndWithBlank", "<script><a href='s'></script ><a href='t'>", {}},
+        // A browser ends a script at "</script" followed by a blank, '/' or '>'.
+        PageCase{"ScriptEndWithBlank", "<script><a href='s'></script ><a href='t'>", {"t"}},
+        PageCase{"ScriptEndWithLineBreak", "<script>s</SCRIPT\n\t><a href='t'>", {"t"}},
+        PageCase{"ScriptEndWithSlash", "<script>s</script/><a href='t'>", {"t"}},
         PageCase{"ScriptEndTagsOfOthers",
                  "<script type=x>a</a></b></ </script-x></script><a href='t'>",
                  {"t"}},
