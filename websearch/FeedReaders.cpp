@@ -469,6 +469,18 @@ std::string elementText(const TiXmlElement* element) {
     return text != nullptr ? text : std::string();
 }
 
+// A title as the list shows it: a no-break space ("&nbsp;") is a space, as a browser shows
+// it; code page 949 has no form for it, and the list would show '?'.
+std::string titleText(const TiXmlElement* element) {
+    std::string text = elementText(element);
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    for (size_t at = text.find(kNoBreakSpace); at != std::string::npos;
+         at = text.find(kNoBreakSpace, at + 1)) {
+        text.replace(at, kNoBreakSpace.size(), " ");
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<WebFind> readFormSiteItems(std::string_view body, const FormSiteRow& row,
@@ -490,7 +502,7 @@ std::vector<WebFind> readFormSiteItems(std::string_view body, const FormSiteRow&
         if (title != nullptr) {
             const TiXmlElement* link = item->FirstChildElement(row.linkElement);
             WebFind find;
-            find.name = platform::utf8ToAnsi(elementText(title));
+            find.name = platform::utf8ToAnsi(titleText(title));
             find.type = "doc";
             find.target = link != nullptr ? platform::utf8ToAnsi(elementText(link)) : formSiteHost;
             find.location = locationPrefix + find.name;
@@ -524,7 +536,7 @@ std::vector<WebFind> readTorrentFeed(std::string_view body,
         const TiXmlElement* enclosure = item->FirstChildElement("enclosure");
         const char* url = enclosure != nullptr ? enclosure->Attribute("url") : nullptr;
         WebFind find;
-        find.name = cutTitle(toAnsi(elementText(title)));
+        find.name = cutTitle(toAnsi(titleText(title)));
         find.type = "torrent";
         find.target = enclosure != nullptr ? toAnsi(url != nullptr ? url : "") : fallbackTarget;
         find.location = "torrent/" + find.name;

@@ -275,9 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [ <!ENTITY nbsp \"&#160;\"> ]>\n"
                 "<rss><channel><item><title>a&nbsp;b</title></item>"
                 "<item><title>c</title></item></channel></rss>",
-                {"a\xC2\xA0"
-                 "b|h",
-                 "c|h"}},
+                {"a b|h", "c|h"}},
         OddCase{"entities never expanded",
                 kLaughs + "<rss><channel><item><title>&lol3;</title></item></channel></rss>",
                 {"&lol3;|h"}},
@@ -312,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "&#44544; &amp; &lt;&gt;</title><enclosure url=\"http://t/?q=a&nbsp;b&c=1\"/>"
                 "</item></channel></rss>",
                 {"\xE2\x80\x9C"
-                 "A\xE2\x80\x9D \xE2\x80\x94 B\xE2\x80\xA6 \xC2\xA9\xC2\xA0한글 & <>"
+                 "A\xE2\x80\x9D \xE2\x80\x94 B\xE2\x80\xA6 \xC2\xA9 한글 & <>"
                  "|http://t/?q=a\xC2\xA0"
                  "b&c=1"}},
         OddCase{"unknown and bare ampersands stay as written",
@@ -335,8 +333,8 @@ TEST(FormSiteItems, UnicodeAnswersComeInCodePage949) {
          {declared, utf16(items, "UTF-16LE", "\xFF\xFE"), ansi(items), "\xEF\xBB\xBF" + items}) {
         const auto finds = readFormSiteItems(body, kCertifiedForms, "h");
         ASSERT_EQ(finds.size(), 1u);
-        // No-break space has a code page 949 form too.
-        EXPECT_EQ(finds[0].name, ansi("위임장\xC2\xA0양식"));
+        // A no-break space shows as a space, not as the '?' of a character without a form.
+        EXPECT_EQ(finds[0].name, ansi("위임장 양식"));
         EXPECT_EQ(finds[0].target, "http://f/1");
     }
 }
