@@ -163,31 +163,6 @@ const char* skipScript(const char* p, const char* end) {
 
 // ---- Values ----
 
-// Code page 949 text as UTF-8, a character at a time: a byte pair the code page lacks becomes
-// U+FFFD as in a browser, not the platform conversion's '?', which would start a query.
-std::string cp949ToUtf8(std::string_view raw) {
-    std::string out;
-    size_t i = 0;
-    while (i < raw.size()) {
-        const auto b = static_cast<unsigned char>(raw[i]);
-        if (b < 0x80) {
-            out.push_back(raw[i++]);
-            continue;
-        }
-        const bool lead = platform::isAnsiLeadByte(b) && i + 1 < raw.size();
-        std::string c;
-        if (lead && platform::wholeAnsiToUtf8(raw.substr(i, 2), c)) {
-            out += c;
-            i += 2;
-            continue;
-        }
-        out += kReplacement;
-        // An ASCII byte after a bad lead is read again on its own.
-        i += lead && static_cast<unsigned char>(raw[i + 1]) >= 0x80 ? 2 : 1;
-    }
-    return out;
-}
-
 // What a numeric reference's value stands for: a browser's replacements for NUL, surrogates
 // and values past Unicode, and the windows-1252 reading of 0x80..0x9F.
 char32_t referencedCharacter(uint32_t value) {
@@ -284,7 +259,7 @@ std::string valueText(std::string_view raw, PageCharset charset) {
     std::string converted;
     std::string_view text = raw;
     if (!isAscii(raw) && !(charset == PageCharset::kUtf8 && platform::isUtf8(raw))) {
-        converted = charset == PageCharset::kCp949 ? cp949ToUtf8(raw)
+        converted = charset == PageCharset::kCp949 ? platform::ansiToUtf8Replacing(raw)
                                                    : platform::toUtf8(platform::fromUtf8(raw));
         text = converted;
     }

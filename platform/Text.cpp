@@ -40,6 +40,16 @@ public:
         return static_cast<long>(dst - out);
     }
 
+    // One step of a conversion that goes on after an error: converts from *in on, moving
+    // the pointers, until the end or a sequence without a form (false, errno says why).
+    bool step(const char*& in, size_t& inBytes, char*& out, size_t& outRoom) {
+        char* src = const_cast<char*>(in);
+        const bool done = iconv(m_cd, &src, &inBytes, &out, &outRoom) != static_cast<size_t>(-1);
+        in = src;
+        return done;
+    }
+    void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
 private:
     iconv_t m_cd;
 };
@@ -51,6 +61,11 @@ Converter& toCp949() {
 
 Converter& utf8ToCp949() {
     thread_local Converter c("CP949", "UTF-8");
+    return c;
+}
+
+Converter& cp949ToUtf8() {
+    thread_local Converter c("UTF-8", "CP949");
     return c;
 }
 
@@ -257,6 +272,34 @@ bool wholeAnsiToUtf8(std::string_view narrow, std::string& utf8) {
     }
     utf8 = toUtf8(wide);
     return true;
+}
+
+std::string ansiToUtf8Replacing(std::string_view narrow) {
+    Converter& cv = cp949ToUtf8();
+    // A byte becomes at most three bytes of UTF-8 (a U+FFFD), a pair at most three.
+    std::string out(narrow.size() * 3, '\0');
+    const char* in = narrow.data();
+    size_t left = narrow.size();
+    char* dst = out.data();
+    size_t room = out.size();
+    cv.reset();
+    while (left > 0 && cv.ok() && !cv.step(in, left, dst, room)) {
+        if (errno != EILSEQ && errno != EINVAL) {
+            break;
+        }
+        // A bad pair goes whole; an ASCII byte after a bad lead byte is read again alone.
+        const auto lead = static_cast<unsigned char>(in[0]);
+        const size_t skip =
+            isAnsiLeadByte(lead) && left > 1 && static_cast<unsigned char>(in[1]) >= 0x80 ? 2 : 1;
+        std::memcpy(dst, "\xEF\xBF\xBD", 3);
+        dst += 3;
+        room -= 3;
+        in += skip;
+        left -= skip;
+        cv.reset();
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return out;
 }
 
 namespace {

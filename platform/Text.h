@@ -48,6 +48,10 @@ bool isUtf8(std::string_view text);
 // not code page 949 (where ansiToUtf8 would give '?').
 bool wholeAnsiToUtf8(std::string_view narrow, std::string& utf8);
 
+// Code page 949 text as UTF-8, as a browser decodes it: a byte or pair the code page lacks
+// becomes U+FFFD (an ASCII byte after a bad lead byte is read again on its own).
+std::string ansiToUtf8Replacing(std::string_view narrow);
+
 // A code page 949 lead byte: it and the byte after it are one character.
 constexpr bool isAnsiLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;

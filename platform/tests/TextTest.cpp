@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,46 @@ TEST(Cp949Decode, BadBytesBecomeQuestionMarkAndTheRestSurvives) {
               u"?a");  // no such lead byte
     EXPECT_EQ(fromAnsi("\xB3\xBB\xB3"), u"\uB0B4?");
 }
+
+struct ReplacingCase {
+    const char* label;
+    std::string narrow;
+    std::string utf8;
+};
+
+class Cp949Replacing : public ::testing::TestWithParam<ReplacingCase> {};
+
+// As a browser decodes the code page: every bad byte or pair is one U+FFFD and the text
+// around it survives, in one pass over the whole text.
+TEST_P(Cp949Replacing, BadBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(ansiToUtf8Replacing(GetParam().narrow), GetParam().utf8);
+}
+
+#define FFFD "\xEF\xBF\xBD"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cp949Replacing,
+    ::testing::Values(
+        ReplacingCase{"plain", "a/\xB0\xE8\xC8\xB9.hwp", "a/\xEA\xB3\x84\xED\x9A\x8D.hwp"},
+        ReplacingCase{"extension pair with an ASCII trail", "\x81\x41", "\xEA\xB0\x82"},
+        ReplacingCase{"bad pair goes whole",
+                      "a\xC9\xFE"
+                      "b",
+                      "a" FFFD "b"},
+        ReplacingCase{"ASCII after a bad lead is read again",
+                      "\xC9\x41"
+                      "b",
+                      FFFD "Ab"},
+        ReplacingCase{"no such lead byte", "\xFF\x80x", FFFD FFFD "x"},
+        ReplacingCase{"lead byte at the end", "x\xB3", "x" FFFD},
+        ReplacingCase{"bad between good", "\xB3\xBB\xFE\xFE\xB3\xBB",
+                      "\xEB\x82\xB4" FFFD "\xEB\x82\xB4"},
+        ReplacingCase{"NUL passes", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    [](const auto& info) {
+        std::string name = info.param.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+#undef FFFD
 
 TEST(Utf8, InvalidBytesGetSubstitutesAndValidOnesRoundTrip) {
     EXPECT_EQ(fromUtf8("a\xFF"
