@@ -1,8 +1,27 @@
 #include "updater/ui/UiCaller.h"
 
 #include <QMetaObject>
+#include <cstdio>
+#include <exception>
 
 namespace updater {
+
+namespace {
+
+// Runs fn on the window thread. Nothing may be thrown through Qt's event loop (it ends the
+// program), and a blocking caller must still be released: an exception is written to the
+// error output and goes no further.
+void runCaught(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Updrift: a window call failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Updrift: a window call failed\n");
+    }
+}
+
+}  // namespace
 
 UiCaller::UiCaller(QObject* context) : m_context(context), m_state(std::make_shared<State>()) {}
 
@@ -22,7 +41,7 @@ bool UiCaller::call(std::function<void()> fn) {
                     return;
                 }
             }
-            fn();
+            runCaught(fn);
             std::lock_guard<std::mutex> guard(state->mutex);
             *done = true;
             state->cv.notify_all();
@@ -47,7 +66,7 @@ void UiCaller::post(std::function<void()> fn) {
                     return;
                 }
             }
-            fn();
+            runCaught(fn);
         },
         Qt::QueuedConnection);
 }
