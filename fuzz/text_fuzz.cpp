@@ -31,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     (void)platform::pathText(bytes);
+    // The browser's decoding of the code page is always UTF-8, and where every byte is code
+    // page 949 it is the strict conversion.
+    const std::string replaced = platform::ansiToUtf8Replacing(bytes);
+    std::string strict;
+    if (!platform::isUtf8(replaced) ||
+        (platform::wholeAnsiToUtf8(bytes, strict) && strict != replaced)) {
+        __builtin_trap();
+    }
     // The bytes taken as UTF-16 (any surrogates) never trip the encoders.
     std::u16string wide(size / 2, u'\0');
     for (size_t i = 0; i + 1 < size; i += 2) {
