@@ -40,16 +40,6 @@ public:
         return static_cast<long>(dst - out);
     }
 
-    // One step of a conversion that goes on after an error: converts from *in on, moving
-    // the pointers, until the end or a sequence without a form (false, errno says why).
-    bool step(const char*& in, size_t& inBytes, char*& out, size_t& outRoom) {
-        char* src = const_cast<char*>(in);
-        const bool done = iconv(m_cd, &src, &inBytes, &out, &outRoom) != static_cast<size_t>(-1);
-        in = src;
-        return done;
-    }
-    void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
-
 private:
     iconv_t m_cd;
 };
@@ -275,30 +265,30 @@ bool wholeAnsiToUtf8(std::string_view narrow, std::string& utf8) {
 }
 
 std::string ansiToUtf8Replacing(std::string_view narrow) {
+    // A character at a time: stopped by a pair it lacks, the converter does not always say
+    // where that pair began (some it passes over), so each pair is converted on its own.
     Converter& cv = cp949ToUtf8();
-    // A byte becomes at most three bytes of UTF-8 (a U+FFFD), a pair at most three.
-    std::string out(narrow.size() * 3, '\0');
-    const char* in = narrow.data();
-    size_t left = narrow.size();
-    char* dst = out.data();
-    size_t room = out.size();
-    cv.reset();
-    while (left > 0 && cv.ok() && !cv.step(in, left, dst, room)) {
-        if (errno != EILSEQ && errno != EINVAL) {
-            break;
+    std::string out;
+    out.reserve(narrow.size());
+    size_t i = 0;
+    while (i < narrow.size()) {
+        const auto b = static_cast<unsigned char>(narrow[i]);
+        if (b < 0x80) {
+            out.push_back(narrow[i++]);
+            continue;
         }
+        const bool lead = isAnsiLeadByte(b) && i + 1 < narrow.size();
+        char utf8[8];
+        const long n = lead && cv.ok() ? cv.convert(narrow.data() + i, 2, utf8, sizeof utf8) : -1;
+        if (n > 0) {
+            out.append(utf8, static_cast<size_t>(n));
+            i += 2;
+            continue;
+        }
+        out += "\xEF\xBF\xBD";
         // A bad pair goes whole; an ASCII byte after a bad lead byte is read again alone.
-        const auto lead = static_cast<unsigned char>(in[0]);
-        const size_t skip =
-            isAnsiLeadByte(lead) && left > 1 && static_cast<unsigned char>(in[1]) >= 0x80 ? 2 : 1;
-        std::memcpy(dst, "\xEF\xBF\xBD", 3);
-        dst += 3;
-        room -= 3;
-        in += skip;
-        left -= skip;
-        cv.reset();
+        i += lead && static_cast<unsigned char>(narrow[i + 1]) >= 0x80 ? 2 : 1;
     }
-    out.resize(static_cast<size_t>(dst - out.data()));
     return out;
 }
 

@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReplacingCase{"plain", "a/\xB0\xE8\xC8\xB9.hwp", "a/\xEA\xB3\x84\xED\x9A\x8D.hwp"},
         ReplacingCase{"extension pair with an ASCII trail", "\x81\x41", "\xEA\xB0\x82"},
+        // An unassigned pair the converter passes over without saying where it stopped.
+        ReplacingCase{"unassigned pair",
+                      "a\xA2\xE8"
+                      "b",
+                      "a" FFFD "b"},
         ReplacingCase{"bad pair goes whole",
                       "a\xC9\xFE"
                       "b",
