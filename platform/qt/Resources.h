@@ -18,10 +18,10 @@ class Resources {
 public:
     // No resources: every lookup finds nothing.
     Resources() = default;
-    // root as ":/trawlix"; the program registers its resource file before the first lookup.
+    // root: ":/trawlix" for a program's embedded resources (registered before the first
+    // lookup), or a folder holding the same layout.
     explicit Resources(QString root);
 
-    QString path(const char* kind, int id) const;
     // Null pixmap / icon / empty data when the resource is missing.
     QPixmap bitmap(int id) const;
     QIcon icon(int id) const;
@@ -30,6 +30,8 @@ public:
     std::optional<DialogTemplate> dialogTemplate(int id) const;
 
 private:
+    QString path(const char* kind, int id) const;
+
     QString m_root;
 };
 
