@@ -79,6 +79,17 @@ protected:
 
     platform::CListView* list() { return dlg->Item<platform::CListView>(IDC_LIST_RESULTS); }
 
+    // Every worker has ended and every row its results asked for is in the list.
+    bool searchEnded() {
+        return processUntil(
+            [&] {
+                platform::ScopedLock lock(g_searchLock);
+                return !g_engineRunning && !g_localRunning && !g_torrentRunning && !g_formRunning &&
+                       list()->GetItemCount() == static_cast<int>(dlg->State()->m_results.size());
+            },
+            60000);
+    }
+
     // Column 2 (location) and column 0 (name) of every row, in UTF-8.
     std::vector<std::string> rows() {
         std::vector<std::string> out;
@@ -110,14 +121,7 @@ TEST_F(SearchDialogWeb, OneSearchFillsTheListFromAllFourWorkersAndEndsWithTheSum
     QCoreApplication::sendEvent(dlg->Item<QLineEdit>(IDC_EDIT_TERM), &press);
     QCoreApplication::sendEvent(dlg->Item<QLineEdit>(IDC_EDIT_TERM), &release);
     EXPECT_EQ(dlg->GetDlgItemText(IDC_BTN_SEARCH), qs("검색중지"));
-    // Every worker has ended and every row its results asked for is in the list.
-    ASSERT_TRUE(processUntil(
-        [&] {
-            platform::ScopedLock lock(g_searchLock);
-            return !g_engineRunning && !g_localRunning && !g_torrentRunning && !g_formRunning &&
-                   list()->GetItemCount() == static_cast<int>(dlg->State()->m_results.size());
-        },
-        60000));
+    ASSERT_TRUE(searchEnded());
     QCoreApplication::processEvents();
     ASSERT_TRUE(dlg->GetDlgItem(IDC_STC_SUMMARY)->isVisible());
     EXPECT_EQ(dlg->GetDlgItemText(IDC_BTN_SEARCH), qs("검색"));
@@ -185,13 +189,7 @@ TEST_F(SearchDialogWeb, AMarkupTermIsSearchedAndSummarisedAsTyped) {
     exclude->SetCheck(1);
     dlg->Item<QLineEdit>(IDC_EDIT_TERM)->setText(term);
     dlg->Item<QPushButton>(IDC_BTN_SEARCH)->click();
-    ASSERT_TRUE(processUntil(
-        [&] {
-            platform::ScopedLock lock(g_searchLock);
-            return !g_engineRunning && !g_localRunning && !g_torrentRunning && !g_formRunning &&
-                   list()->GetItemCount() == static_cast<int>(dlg->State()->m_results.size());
-        },
-        60000));
+    ASSERT_TRUE(searchEnded());
     QCoreApplication::processEvents();
     auto* summary = dlg->Item<QLabel>(IDC_STC_SUMMARY);
     ASSERT_TRUE(summary && summary->isVisible());

@@ -261,7 +261,9 @@ const std::string kFail = updater::kUpdateFailedText;
 const std::string kPrompt = updater::CAutoUpdateMgrDlg::kPromptText;
 const std::string kOffline = updater::CAutoUpdateMgrDlg::kOfflineText;
 
-class UpdriftFlowTest : public testing::TestWithParam<FlowCase> {
+// A loopback update server per test, for the flows and tables of cases below.
+template <class Case>
+class UpdriftCaseTest : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         testApp();
@@ -270,6 +272,8 @@ protected:
     }
     TinyHttpServer m_server;
 };
+
+using UpdriftFlowTest = UpdriftCaseTest<FlowCase>;
 
 // Each file's body is its name (the program file itself gets the stand-in's bytes),
 // so the contents show which download landed where.
@@ -693,15 +697,7 @@ struct TransferCase {
     bool arrives;
 };
 
-class UpdriftTransferTest : public testing::TestWithParam<TransferCase> {
-protected:
-    void SetUp() override {
-        testApp();
-        ASSERT_TRUE(m_server.ok());
-        ASSERT_TRUE(fs::exists(standinPath()));
-    }
-    TinyHttpServer m_server;
-};
+using UpdriftTransferTest = UpdriftCaseTest<TransferCase>;
 
 TEST_P(UpdriftTransferTest, NothingForTooLongFailsSlowButMovingArrives) {
     const TransferCase& c = GetParam();
@@ -740,18 +736,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdriftTransferTest,
                          [](const testing::TestParamInfo<TransferCase>& info) {
                              return std::string(info.param.name);
                          });
-
-// A loopback update server per test, for the tables of cases below.
-template <class Case>
-class UpdriftCaseTest : public testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        testApp();
-        ASSERT_TRUE(m_server.ok());
-        ASSERT_TRUE(fs::exists(standinPath()));
-    }
-    TinyHttpServer m_server;
-};
 
 // Waits (with a deadline) for a process of the test to be gone.
 bool waitGone(TestSystem& system, pid_t pid) {
