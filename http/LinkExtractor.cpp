@@ -46,9 +46,7 @@ constexpr bool isBlank(char c) {
     return is(c, kBlank);
 }
 
-constexpr bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using platform::isAsciiLetter;
 
 constexpr bool isAsciiAlphanumeric(char c) {
     return isAsciiLetter(c) || platform::isAsciiDigit(c);
@@ -191,17 +189,12 @@ size_t readNumericReference(std::string_view s, std::string& out) {
     const size_t digits = i;
     uint32_t value = 0;
     for (; i < s.size(); ++i) {
-        const char c = platform::lowerAscii(s[i]);
-        uint32_t digit = 0;
-        if (platform::isAsciiDigit(c)) {
-            digit = uint32_t(c - '0');
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = uint32_t(c - 'a' + 10);
-        } else {
+        const int digit = platform::digitValue(s[i], base);
+        if (digit < 0) {
             break;
         }
         // Anything past Unicode is one value: it stands for U+FFFD alike.
-        value = std::min<uint32_t>(value * base + digit, 0x110000);
+        value = std::min<uint32_t>(value * base + uint32_t(digit), 0x110000);
     }
     if (i == digits) {
         return 0;

@@ -17,6 +17,10 @@ constexpr bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // The value of a hex digit of either case, or -1 for any other character.
 constexpr int hexDigitValue(char c) {
     if (isAsciiDigit(c)) {
@@ -24,6 +28,11 @@ constexpr int hexDigitValue(char c) {
     }
     const char lower = lowerAscii(c);
     return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// The value of a digit in base 10 or 16 (either case), or -1 for any other character.
+constexpr int digitValue(char c, unsigned base) {
+    return base == 16 ? hexDigitValue(c) : isAsciiDigit(c) ? c - '0' : -1;
 }
 
 // out becomes text with 'A'..'Z' in lower case, every other byte as it is; out keeps its

@@ -223,10 +223,6 @@ void appendCharacter(std::string& out, char32_t c) {
     }
 }
 
-bool isAsciiAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The character reference starting at text[amp] ('&'), if it is one: its length and
 // the code point; nullopt for the parser's own five and anything unknown.
 struct Reference {
@@ -249,8 +245,7 @@ std::optional<Reference> readReference(std::string_view text, size_t amp) {
         }
         uint32_t value = 0;
         for (char d : digits) {
-            const int v =
-                hex ? platform::hexDigitValue(d) : (platform::isAsciiDigit(d) ? d - '0' : -1);
+            const int v = platform::digitValue(d, hex ? 16 : 10);
             if (v < 0) {
                 return std::nullopt;
             }
@@ -258,7 +253,7 @@ std::optional<Reference> readReference(std::string_view text, size_t amp) {
         }
         return Reference{length, static_cast<char32_t>(value)};
     }
-    if (body.empty() || !isAsciiAlpha(body[0])) {
+    if (body.empty() || !platform::isAsciiLetter(body[0])) {
         return std::nullopt;
     }
     for (std::string_view x : kXmlEntities) {
@@ -311,7 +306,7 @@ bool startsElement(std::string_view text, size_t lt) {
         return false;
     }
     const auto c = static_cast<unsigned char>(text[lt + 1]);
-    return isAsciiAlpha(static_cast<char>(c)) || c == '_' || c >= 0x7F;
+    return platform::isAsciiLetter(static_cast<char>(c)) || c == '_' || c >= 0x7F;
 }
 
 // The end (past its '>') of the document type declaration at text[lt], its internal
