@@ -17,20 +17,17 @@ using platform::startsWithFolded;
 // The prescan reads only this much of a page, as browsers do.
 constexpr size_t kPrescanBytes = 1024;
 
+// HTML's white space.
+constexpr std::string_view kBlanks = " \t\n\f\r";
+
 constexpr bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    return kBlanks.find(c) != std::string_view::npos;
 }
 
 using platform::isAsciiLetter;
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
+    return platform::trimAscii(s, kBlanks);
 }
 
 // The browsers' labels of the two sets; "cp949", "x-windows-949", "uhc", "ms949" and "euckr"

@@ -50,6 +50,15 @@ inline std::string lowerAsciiText(std::string_view text) {
     return out;
 }
 
+// text without the bytes of `blanks` at either end: spaces and tabs unless told otherwise.
+constexpr std::string_view trimAscii(std::string_view text, std::string_view blanks = " \t") {
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return text.substr(text.size());
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 // CR, LF or NUL: a byte that would end a request or header line early, letting a URL or a
 // cookie write lines of its own.
 constexpr bool hasLineBreak(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "platform/IniProfile.h"
 
+#include "platform/Ascii.h"
 #include "platform/Eintr.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -20,20 +21,6 @@ namespace platform {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 enum class LineKind { kOther, kSection, kKey };
 
 struct ParsedLine {
@@ -44,7 +31,7 @@ struct ParsedLine {
 
 ParsedLine parseLine(std::string_view raw) {
     ParsedLine out;
-    const std::string_view line = trim(raw);
+    const std::string_view line = trimAscii(raw);
     if (line.empty() || line.front() == ';') {
         return out;
     }
@@ -55,18 +42,18 @@ ParsedLine parseLine(std::string_view raw) {
             name = name.substr(0, close);
         }
         out.kind = LineKind::kSection;
-        out.name = trim(name);
+        out.name = trimAscii(name);
         return out;
     }
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
         return out;
     }
-    out.name = trim(line.substr(0, eq));
+    out.name = trimAscii(line.substr(0, eq));
     if (out.name.empty()) {
         return out;
     }
-    std::string_view value = trim(line.substr(eq + 1));
+    std::string_view value = trimAscii(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
@@ -77,13 +64,15 @@ ParsedLine parseLine(std::string_view raw) {
 }
 
 std::string indexKey(std::string_view section, std::string_view key) {
-    std::string k = foldProfileName(trim(section));
+    std::string k = foldProfileName(trimAscii(section));
     k.push_back('\0');
-    k += foldProfileName(trim(key));
+    k += foldProfileName(trimAscii(key));
     return k;
 }
 
-bool hasLineBreak(std::string_view s) {
+// CR or LF, which would start a line of its own in the file. Unlike hasLineBreak a NUL is
+// written as it is.
+bool hasCrOrLf(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
@@ -173,10 +162,10 @@ const std::string& IniDocument::newLineEnd() const {
 }
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
-    section = trim(section);
-    key = trim(key);
-    if (section.empty() || key.empty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value) || section.find(']') != std::string_view::npos ||
+    section = trimAscii(section);
+    key = trimAscii(key);
+    if (section.empty() || key.empty() || hasCrOrLf(section) || hasCrOrLf(key) ||
+        hasCrOrLf(value) || section.find(']') != std::string_view::npos ||
         key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';') {
         return false;
     }
@@ -208,7 +197,7 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
             buildIndex();
             return true;
         }
-        if (!trim(m_lines[i].text).empty()) {
+        if (!trimAscii(m_lines[i].text).empty()) {
             insertAt = i + 1;
         }
     }

@@ -9,16 +9,6 @@ namespace trawlix {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // A parameter's value starting at s[i]: a quoted string (backslash escapes undone) or the
 // text up to the next ';'. i is left after it.
 std::string readValue(std::string_view s, size_t& i) {
@@ -37,7 +27,7 @@ std::string readValue(std::string_view s, size_t& i) {
     }
     const size_t semicolon = s.find(';', i);
     const size_t end = semicolon == std::string_view::npos ? s.size() : semicolon;
-    out = trim(s.substr(i, end - i));
+    out = platform::trimAscii(s.substr(i, end - i));
     i = end;
     return out;
 }
@@ -88,7 +78,8 @@ std::string dispositionFileName(std::string_view value) {
             i = semicolon;
             continue;
         }
-        const std::string name = platform::lowerAsciiText(trim(value.substr(i, equals - i)));
+        const std::string name =
+            platform::lowerAsciiText(platform::trimAscii(value.substr(i, equals - i)));
         i = equals + 1;
         while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) {
             ++i;

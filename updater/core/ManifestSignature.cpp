@@ -56,16 +56,7 @@ std::string fromBase64(std::string_view text, size_t bytes) {
     return out;
 }
 
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && blank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+constexpr std::string_view kLineBlanks = " \t\r\n";
 
 struct KeyDeleter {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -84,7 +75,7 @@ std::string ParseSignature(std::string_view file) {
     if (file.size() == kSignatureBytes) {
         return std::string(file);
     }
-    const std::string_view text = trimmed(file);
+    const std::string_view text = platform::trimAscii(file, kLineBlanks);
     std::string sig = fromHex(text, kSignatureBytes);
     if (sig.empty()) {
         sig = fromBase64(text, kSignatureBytes);
@@ -94,7 +85,7 @@ std::string ParseSignature(std::string_view file) {
 
 bool VerifyManifestSignature(std::string_view message, std::string_view signature,
                              std::string_view publicKeyHex) {
-    const std::string key = fromHex(trimmed(publicKeyHex), kKeyBytes);
+    const std::string key = fromHex(platform::trimAscii(publicKeyHex, kLineBlanks), kKeyBytes);
     const std::string sig = ParseSignature(signature);
     if (key.empty() || sig.empty()) {
         return false;
