@@ -1,5 +1,4 @@
 #include "app/TrawlixDlg.h"
-#include "app/TrawlixResources.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -11,6 +10,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/TrawlixControls.h"
+#include "app/TrawlixResources.h"
 #include "app/TrawlixTexts.h"
 #include "controls/CButtonST.h"
 #include "controls/CEditTrans.h"
@@ -18,6 +18,7 @@
 #include "controls/CPictureEx.h"
 #include "controls/CWinXPButtonST.h"
 #include "localsearch/LocalSearch.h"
+#include "platform/Ascii.h"
 #include "platform/Memory.h"
 #include "platform/Text.h"
 #include "platform/qt/ListView.h"
@@ -39,11 +40,6 @@ QString fromAnsi(const std::string& narrow) {
     return QString::fromStdU16String(platform::fromAnsi(narrow));
 }
 
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // A web result's target as the crawl keeps it: an http(s) URL in its ASCII form.
 bool isAsciiWebUrl(std::string_view target) {
     const auto startsWith = [&](std::string_view prefix) {
@@ -52,7 +48,7 @@ bool isAsciiWebUrl(std::string_view target) {
                    return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
                });
     };
-    return (startsWith("http://") || startsWith("https://")) && isAscii(target);
+    return (startsWith("http://") || startsWith("https://")) && platform::isAscii(target);
 }
 
 // What the shell gets for a target: a web URL in its ASCII form exactly as it was

@@ -241,17 +241,12 @@ size_t readNamedReference(std::string_view s, std::string& out) {
     return 0;
 }
 
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // An attribute value as a browser reads it: the bytes decoded from the page's charset (bytes
 // that are not text in it become U+FFFD, as does NUL), then its character references.
 std::string valueText(std::string_view raw, PageCharset charset) {
     std::string converted;
     std::string_view text = raw;
-    if (!isAscii(raw) && !(charset == PageCharset::kUtf8 && platform::isUtf8(raw))) {
+    if (!platform::isAscii(raw) && !(charset == PageCharset::kUtf8 && platform::isUtf8(raw))) {
         converted = charset == PageCharset::kCp949 ? platform::ansiToUtf8Replacing(raw)
                                                    : platform::toUtf8(platform::fromUtf8(raw));
         text = converted;

@@ -249,11 +249,6 @@ bool decodesPlainly(unsigned char c) {
            c == '_' || c == '~';
 }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 }  // namespace
 
 std::string escapeUrlText(std::string_view text) {
@@ -280,7 +275,7 @@ std::string escapeUrlText(std::string_view text) {
 std::string asciiHost(std::string_view host) {
     // A host may come escaped ("%ED%95%9C...") as a browser accepts it.
     const std::string name = platform::percentDecode(host);
-    if (isAscii(name)) {
+    if (platform::isAscii(name)) {
         return host.find('%') == std::string_view::npos ? std::string(host) : name;
     }
     char* ascii = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include "platform/Ascii.h"
+
 #include <errno.h>
 #include <iconv.h>
 
@@ -220,15 +222,6 @@ bool decodeUtf8(std::string_view s, Sink&& sink) {
         i += len;
     }
     return valid;
-}
-
-bool isAscii(std::string_view s) {
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
